@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -106,14 +110,15 @@ Bytes BuiltInPublicKey() {
 // An envelope made by hand with the built-in public key: `inner` is Twofish-encrypted as
 // the inner archive under `passPhrase`, which is sealed beside it.
 void HandMadeEnvelope(const ScratchDir& dir, const std::string& inner,
-                      const std::string& passPhrase, const std::string& envelope) {
+                      const std::string& passPhrase, const std::string& envelope,
+                      const Bytes& publicKey = BuiltInPublicKey()) {
   TSHAHashingMethod sha;
   sha.HashSize = 512;
   TTwofishEncryptionMethod twofish;
   twofish.HashingMethod = &sha;
   twofish.SetSecretKeyFromPassPhrase(passPhrase, 256);
   TRSAEncryptionMethod rsa;
-  rsa.SetPublicKey(BuiltInPublicKey());
+  rsa.SetPublicKey(publicKey);
   TFileCipher cipher;
   std::uint64_t read = 0;
   cipher.EncryptionMethod = &twofish;
@@ -468,6 +473,241 @@ TEST_F(EnvelopeTest, FilesListNamesWhatACallLeaves) {
               ElementsAre(work_.W() + "E.HDE", work_.W() + "R.txt", work_.W() + "XQTF1.two",
                           work_.W() + "XQTF1.rsa", work_.W() + "Holder_Summary.TXT"));
   EXPECT_EQ(work_.Names(), (std::set<std::string>{"E.HDE", "R.txt"}));
+}
+
+// A key pair made for this run: the public key's DER and the private key as an armoured
+// block, as a key file holds it.
+struct FreshKeys {
+  Bytes publicKey;
+  std::vector<std::string> privateBlock;
+};
+
+const FreshKeys& Fresh() {
+  static const FreshKeys keys = [] {
+    const auto pair = TRSAEncryptionMethod::GenerateKeyPair(2048);
+    FreshKeys k;
+    k.publicKey = pair.publicKey;
+    k.privateBlock = {"-----BEGIN TEST PRIVATE KEY BLOCK-----", "Version: test", ""};
+    const std::string text =
+        Access::AsciiArmor(std::string(pair.privateKey.begin(), pair.privateKey.end()), true, {});
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      k.privateBlock.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    k.privateBlock.insert(k.privateBlock.end(), {"", "-----END TEST PRIVATE KEY BLOCK-----"});
+    return k;
+  }();
+  return keys;
+}
+
+// Sets a 32-bit little-endian field of a zip member: in its local header (`local`, at the
+// archive's start) and in its central directory entry (`central` from the entry's start).
+void PatchZipField(const std::string& archive, std::size_t local, std::size_t central,
+                   std::uint32_t value) {
+  std::string z = ReadFile(archive);
+  const std::size_t entry = z.find(std::string("PK\1\2", 4));
+  ASSERT_NE(entry, std::string::npos);
+  for (std::size_t at : {local, entry + central}) {
+    for (int i = 0; i < 4; ++i) z[at + i] = static_cast<char>(value >> (8 * i));
+  }
+  WriteFile(archive, z);
+}
+
+// Envelopes sealed with a key the opener holds, but built to make opening write far more
+// than they carry, or damaged inside: each is refused before it can, and leaves nothing.
+TEST_F(EnvelopeTest, HostileAndDamagedEnvelopesAreRefusedAndLeaveNothing) {
+  env_->SetPrivateKeys([] { return Fresh().privateBlock; }, nullptr);
+  const std::string phrase(64, 'p');
+  ScratchDir parts("parts");
+
+  // Twofish over 8 MiB of zeros, block by block, gives ciphertext that deflates to almost
+  // nothing: a small envelope that would expand to any size.
+  WriteFile(parts / "zeros.bin", std::string(8 << 20, '\0'));
+  HandMadeEnvelope(parts, parts / "zeros.bin", phrase, io_ / "expands.HDE", Fresh().publicKey);
+
+  // A "sealed pass phrase" far larger than any RSA block.
+  WriteFile(parts / "InputFile.txt", "report\r\n");
+  Pack(parts / "inner.zip", {parts / "InputFile.txt"});
+  HandMadeEnvelope(parts, parts / "inner.zip", phrase, io_ / "good.HDE", Fresh().publicKey);
+  Unpack(io_ / "good.HDE", parts);
+  WriteFile(parts / "TwoFishKey.RSA", std::string(64 << 10, 'k'));
+  Pack(io_ / "big-key.HDE", {parts / "HZTFile.two", parts / "TwoFishKey.RSA"});
+
+  // A report that inflates far past the size its inner archive declares.
+  WriteFile(parts / "InputFile.txt", std::string(4 << 20, 'A'));
+  Pack(parts / "lying.zip", {parts / "InputFile.txt"});
+  PatchZipField(parts / "lying.zip", 22, 24, 1000);  // uncompressed size
+  HandMadeEnvelope(parts, parts / "lying.zip", phrase, io_ / "lying.HDE", Fresh().publicKey);
+
+  // An inner archive whose report fails its checksum.
+  WriteFile(parts / "InputFile.txt", std::string(5000, 'R'));
+  {
+    TZipArchive zip;
+    zip.CompressionLevel = 0;  // stored, so one changed byte reaches the checksum
+    zip.AddFilesToProcess(parts / "InputFile.txt");
+    zip.ZipFilename = parts / "crc.zip";
+    ASSERT_EQ(zip.Zip(), xerSuccess);
+  }
+  std::string crc = ReadFile(parts / "crc.zip");
+  crc[100] ^= 0x01;
+  WriteFile(parts / "crc.zip", crc);
+  HandMadeEnvelope(parts, parts / "crc.zip", phrase, io_ / "crc.HDE", Fresh().publicKey);
+
+  struct Case {
+    const char* name;
+    std::string envelope;
+    bool throws;  // refused before the pass phrase is read: the error reaches the caller
+    std::string detail;
+    std::int64_t freeSpace = -1;  // the free space the call sees, when set
+  };
+  const Case cases[] = {
+      {"ciphertext that expands", io_ / "expands.HDE", true, "expands far beyond"},
+      {"oversized sealed pass phrase", io_ / "big-key.HDE", true, "too large for a sealed"},
+      {"report larger than declared", io_ / "lying.HDE", false, "larger than its archive says"},
+      {"report with a bad checksum", io_ / "crc.HDE", false, "CRC"},
+      {"disk too full", io_ / "good.HDE", true, "not enough space in " + tmp_.path().string(), 10},
+  };
+  for (const Case& c : cases) {
+    messages_.clear();
+    Access::SetFault(*env_, [&](const std::string& step, std::int64_t& v) {
+      if (step == "free-space" && c.freeSpace >= 0) v = c.freeSpace;
+    });
+    if (c.throws) {
+      EXPECT_ANY_THROW(Decrypt(c.envelope)) << c.name;
+      const auto texts = messages_.texts();
+      ASSERT_EQ(texts.size(), 2u) << c.name;
+      EXPECT_THAT(texts[0], StartsWith(kSecretKeyFailed)) << c.name;
+      EXPECT_THAT(texts[0], HasSubstr(c.detail)) << c.name;
+      EXPECT_EQ(texts[1], kStage6) << c.name;
+    } else {
+      EXPECT_FALSE(Decrypt(c.envelope)) << c.name;
+      const auto texts = messages_.texts();
+      ASSERT_EQ(texts.size(), 2u) << c.name;
+      EXPECT_THAT(texts[0], HasSubstr("is damaged")) << c.name;
+      EXPECT_THAT(texts[0], HasSubstr(c.detail)) << c.name;
+      EXPECT_EQ(texts[1], kCorrupt) << c.name;
+    }
+    EXPECT_TRUE(work_.Names().empty()) << c.name;
+    for (const std::string& name : tmp_.Names())  // `parts` lives there too
+      EXPECT_EQ(name.rfind("qorva-envelope", 0), std::string::npos) << c.name << ": " << name;
+  }
+
+  // The same key opens the honest one.
+  Access::SetFault(*env_, {});
+  messages_.clear();
+  ASSERT_TRUE(Decrypt(io_ / "good.HDE"));
+  EXPECT_EQ(ReadFile(work_ / "Report.txt"), "report\r\n");
+}
+
+// The bar moves by the work done: each step's share follows the bytes it processes and what
+// a byte costs it, so that no step jumps ahead and deflating takes the bulk of the bar.
+TEST_F(EnvelopeTest, ProgressMovesEvenlyByBytes) {
+  WriteFile(io_ / "r.txt", Lines(20 << 20));
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
+  env_->SetProgress([&](std::uint64_t done, std::uint64_t total) {
+    seen.emplace_back(done, total);
+    return true;
+  });
+  const auto check = [&](const char* what) {
+    ASSERT_GE(seen.size(), 10u) << what;
+    const std::uint64_t total = seen[0].second;
+    std::uint64_t largest = seen[0].first;
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].second, total) << what << " at " << i;
+      ASSERT_GE(seen[i].first, seen[i - 1].first) << what << " at " << i;
+      largest = std::max(largest, seen[i].first - seen[i - 1].first);
+    }
+    EXPECT_EQ(seen.back().first, total) << what;
+    EXPECT_LE(largest, total / 8) << what << ": a jump of " << largest << " in " << total;
+  };
+  ASSERT_TRUE(Encrypt(io_ / "r.txt", io_ / "r.HDE"));
+  check("encrypt");
+  seen.clear();
+  ASSERT_TRUE(Decrypt(io_ / "r.HDE"));
+  ASSERT_GE(seen.size(), 3u);
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].first, seen[i - 1].first);
+  EXPECT_EQ(seen.back().first, seen.back().second);
+}
+
+// Runs `body` in a child process as user and group `id`; its exit status (-1 when it died).
+// The body may only make system calls: the parent may have other threads.
+int AsOtherUser(unsigned id, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0) ::_exit(126);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The desktop's call in a shared temporary folder (sticky, writable by all, like /tmp) where
+// another user has planted files under every fixed working name, readable and writable by
+// all: the call still works, never touches them, and that user can read none of its files.
+TEST_F(EnvelopeTest, OtherUsersInASharedTemporaryFolderNeitherBlockNorRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as another user";
+  constexpr unsigned kOther = 65534;
+  fs::permissions(tmp_.path(), fs::perms(01777));
+  const std::vector<std::string> planted = {"InputFile.txt",  "HZFile.zip",   "HZTFile.two",
+                                            "TwoFishKey.RSA", "Temp_HDE.zip", "XQTF1.zip"};
+  std::vector<std::string> plantedPaths;
+  for (const auto& name : planted) plantedPaths.push_back(tmp_ / name);
+  ASSERT_EQ(AsOtherUser(kOther,
+                        [&] {
+                          for (const auto& path : plantedPaths) {
+                            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                            if (fd < 0 || ::fchmod(fd, 0666) != 0 || ::write(fd, "mine", 4) != 4)
+                              return 1;
+                            ::close(fd);
+                          }
+                          return 0;
+                        }),
+            0);
+
+  const std::string report = Lines(3 << 20);
+  WriteFile(io_ / "r.txt", report);
+  // Once the working files hold the report, the other user tries the folder and each file.
+  std::vector<std::string> tried;
+  int readable = -1;
+  env_->SetProgress([&](std::uint64_t, std::uint64_t) {
+    if (readable >= 0) return true;
+    for (const auto& entry : fs::directory_iterator(tmp_.path())) {
+      if (entry.path().filename().string().rfind("qorva-envelope", 0) != 0) continue;
+      if (!fs::exists(entry.path() / "HZFile.zip")) return true;
+      tried.push_back(entry.path().string());
+      for (const auto& f : fs::directory_iterator(entry.path())) tried.push_back(f.path().string());
+    }
+    if (tried.empty()) return true;
+    readable = AsOtherUser(kOther, [&] {
+      int opened = 0;
+      for (const auto& path : tried) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd >= 0) {
+          ++opened;
+          ::close(fd);
+        }
+      }
+      return opened;
+    });
+    return true;
+  });
+  ASSERT_TRUE(env_->TwoFishRSADigitalEnvelope("encrypt", io_ / "r.txt", io_ / "r.HDE"));
+  EXPECT_TRUE(messages_.entries().empty());
+  ASSERT_GE(tried.size(), 3u);  // the folder, the report's copy and the inner archive
+  EXPECT_EQ(readable, 0) << ::testing::PrintToString(tried);
+
+  for (const auto& path : plantedPaths) {
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+    EXPECT_EQ(st.st_uid, kOther) << path;
+    EXPECT_EQ(ReadFile(path), "mine") << path;
+    fs::remove(path);
+  }
+  env_->SetProgress(nullptr);
+  ASSERT_TRUE(Decrypt(io_ / "r.HDE"));
+  EXPECT_TRUE(ReadFile(work_ / "Report.txt") == report);
 }
 
 TEST(EnvelopeInstanceTest, OneInstanceAndItsRequests) {
