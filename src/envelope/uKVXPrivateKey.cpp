@@ -1,73 +1,253 @@
 #include "uKVXPrivateKey.h"
 
+#include <botan/base64.h>
+#include <botan/data_src.h>
+#include <botan/pem.h>
+#include <botan/pkcs8.h>
+#include <botan/rsa.h>
+#include <botan/system_rng.h>
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "CipherMethods.h"
+#include "platform.h"
+#include "version.h"
+
 namespace qorva {
 
-// Built line by line, so a key never sits in the program as one text.
+// Kept even where nothing reads it, so that a test can tell that the holder's programs do
+// not carry this reader.
+[[gnu::used]] const char kPrivateKeyReaderMark[] = "qorva private key file reader";
 
-// Pairs with Get_Public_Key.
-std::vector<std::string> Get_New_Private_Key() {
-  std::vector<std::string> block;
-  block.push_back("-----BEGIN QORVA PRIVATE KEY BLOCK-----");
-  block.push_back("Version: 1.1.0.0++2026-12-11 11:40:00");
-  block.push_back("");
-  block.push_back("MIIEugIBADANBgkqhkiG9w0BAQEFAASCBKQwggSgAgEAAoIBAQChsby3I5e03UH0Dl5UP0epIzE");
-  block.push_back("uIrVRupyjTsgvynU11yCW87sXjmPx3Dd0zPsQjvNAUMOxZ4sSvyPECW7JVOYpIb2sLtlmTUVLfw");
-  block.push_back("OT1v1ACGOFQPT4vzMVI7uaiXTcMgIhnlpTkykD7jRVbxPd/VacbDkAPaPolNhyTu2VblW4taSPE");
-  block.push_back("rxPz9ZkkRB1wKl4a0d+HTgdmDu3sfPS/LJ4XDqERwxE4h3uD521tDr1OwpbxMqk0ct92/yTyGHl");
-  block.push_back("7Qg2lu92l9abzPl0YSToP5vyacvwheyOMjgo4OpcI2KJzXmlYommZFA3BBtnOVVsrzAPURQS3NK");
-  block.push_back("KYOSzbixNK/iRbCQ1AgMBAAECggEAEct6Pdt8bCq3gfD835+xNsOJO48VTl/PskdOz7ejy5+X1h");
-  block.push_back("UPv4lrpWf7cG7IqKtayPa6erEvBIqlmIMDPsQJqngspCDpyxDw8dySG7ia2Wuy7CzYaPG94PM0R");
-  block.push_back("88d3cfhJSsEvNLivix+dPKLCLDDUea1JTojakrLQVU/X2UrqO6jwUsg9qAMJrgpdwOgzQbLb9B0");
-  block.push_back("GeMzTN3KpCSgg1MOjK/PmYiGfC2IK2zC2q6Xz8vzsGpumLVdkBPCRte/hk3Zi9Qh3bcXutzhATX");
-  block.push_back("2JGSC0DpX5TU9ishLEOpejnYklPgcSjit/rH8VQWGkmvOYd2zwNAvqOknNbWEPHb8Rmh7ZwKBgQ");
-  block.push_back("DZzd/R87goBzsQVUMqPFV0oyj0aBEBNtEPVNfCEE9hlmAWQSeqOLZ/L6KAkw3MDqjdOY2SeHc9P");
-  block.push_back("LqA8OrkjV9aEbi2xjRHOovM1CcFnxCqPUUcIGit3u3xcQEm9ITgnpaIrviQVDMgtELWUEOB4JK7");
-  block.push_back("Yo0G4ctlc/eQJO4W+F1BzwKBgQC+DNu7tjGHVFzTl/EW7iepINh5yizNEsFbHaT+48MGQ5//mnv");
-  block.push_back("/8A3y0ICi/rl/dEj4P9XamirvmJmfoHqKGDqWjxpf43nfJSL0zHz8rXGvplPsXFrceWkMXJww3r");
-  block.push_back("alKVfpYwEMD3foAuHsqjkk3kIPaTOmWdjp29v7jDzuoMBOuwKBgA0ww6pSaUe7UF9n2n53UvGSZ");
-  block.push_back("AuRNd5t9HFKQRrWpAgT9FPEtGNBtgOz3dKNlVtTU/S55JIHS6lgwSbH8GHREgJBan9fN5FMwWSx");
-  block.push_back("QH+9p2O3/DR83foRszVZE6nJSzbTQ+iZOCJ9hu8nG5khGUWHVTuV91aAXDITuN147xZjCjrPAn9");
-  block.push_back("CEjZSDAUsByg+Z5RpZGJlagXYUXFB2kNeae/yrTwf8WKuegah89Lll5chE21p4gN8SrUOSoqiwW");
-  block.push_back("qnFCOF3uZ/cUC6FVtJOJ/ueyj4r1PWvPxwL6tm+s6KfafPVZ4pzTXC7ahviPEmt9nTbVpwdtSAh");
-  block.push_back("xJtws6mfsj7qsWEMF6rAoGAffFSbzXSA6MvBA0R648urg7EyxsUzFttSPsjYTPsPtEN6TD72OgC");
-  block.push_back("POP/cqhn8XzevidjBJJekj1GgQdAvjidnq43XhhpHAikysXFaRWn9U7x8mb/LBBHT9hqgZpwHZH");
-  block.push_back("huKgOiUZ+H9neTj6zAejd0f6pxaEUQEIbxxU5j8Nw+Jk=");
-  block.push_back("");
-  block.push_back("-----END QORVA PRIVATE KEY BLOCK-----");
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kKeyFileLimit = 64 * 1024;
+constexpr std::size_t kDataLine = 75;
+const char* const kKinds[] = {"PUBLIC KEY BLOCK", "PRIVATE KEY BLOCK"};
+
+std::mutex gMutex;
+std::vector<std::vector<std::string>> gKeys;
+
+std::string Marker(const char* word, KeyBlockType type) {
+  return std::string("-----") + word + " QORVA " + kKinds[static_cast<int>(type)] + "-----";
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char ch : text) {
+    if (ch == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (ch != '\r') {
+      line += ch;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos)
+    lines.pop_back();
+  return lines;
+}
+
+bool IsBase64Line(const std::string& line) {
+  if (line.empty()) return false;
+  for (char ch : line) {
+    const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                    (ch >= '0' && ch <= '9') || ch == '+' || ch == '/' || ch == '=';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Refuses DER that is not an unencrypted PKCS#8 RSA private key with a 2048-bit modulus.
+void CheckPrivateKey(const std::vector<std::uint8_t>& der, const std::string& name) {
+  std::unique_ptr<Botan::Private_Key> key;
+  try {
+    Botan::DataSource_Memory src(der.data(), der.size());
+    key = Botan::PKCS8::load_key(src);
+  } catch (const std::exception& e) {
+    throw KeyFileError(name + " holds no readable private key: " + e.what());
+  }
+  if (!key || key->algo_name() != "RSA")
+    throw KeyFileError(name + " holds a " + (key ? key->algo_name() : std::string("unknown")) +
+                       " key; envelopes are opened with RSA keys");
+  if (key->key_length() != 2048)
+    throw KeyFileError(name + " holds a " + std::to_string(key->key_length()) +
+                       "-bit RSA key; envelopes are sealed for 2048-bit keys");
+  Botan::System_RNG rng;
+  if (!key->check_key(rng, false)) throw KeyFileError(name + " holds a damaged RSA key");
+}
+
+std::vector<std::uint8_t> Decode(const std::string& base64, const std::string& name) {
+  try {
+    const auto bytes = Botan::base64_decode(base64);
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+  } catch (const std::exception&) {
+    throw KeyFileError(name + ": the key's Base64 data is damaged");
+  }
+}
+
+std::vector<std::string> ParseArmoured(std::vector<std::string> lines, const std::string& name) {
+  const std::string begin = Marker("BEGIN", KeyBlockType::Private);
+  const std::string end = Marker("END", KeyBlockType::Private);
+  const bool layout = lines.size() >= 7 && lines[0] == begin && lines.back() == end &&
+                      lines[1].rfind("Version: ", 0) == 0 && lines[2].empty() &&
+                      lines[lines.size() - 2].empty();
+  if (!layout)
+    throw KeyFileError(name +
+                       " is not in the armoured private key layout (begin line, "
+                       "version line, empty line, Base64 lines, empty line, end line)");
+  std::string data;
+  for (std::size_t i = 3; i + 2 < lines.size(); ++i) {
+    if (!IsBase64Line(lines[i]))
+      throw KeyFileError(name + ": line " + std::to_string(i + 1) + " is no Base64 data line");
+    data += lines[i];
+  }
+  auto der = Decode(data, name);
+  CheckPrivateKey(der, name);
+  std::fill(der.begin(), der.end(), 0);
+  std::fill(data.begin(), data.end(), '\0');
+  return lines;
+}
+
+std::vector<std::string> ParsePem(const std::string& text, const std::string& name) {
+  std::vector<std::uint8_t> der;
+  try {
+    Botan::DataSource_Memory src(text);
+    const auto bytes = Botan::PEM_Code::decode_check_label(src, "PRIVATE KEY");
+    der.assign(bytes.begin(), bytes.end());
+  } catch (const std::exception& e) {
+    throw KeyFileError(name + " is no readable PEM private key: " + e.what());
+  }
+  CheckPrivateKey(der, name);
+  auto block = ArmourKeyBlock(der, KeyBlockType::Private, KeyVersionTag());
+  std::fill(der.begin(), der.end(), 0);
   return block;
 }
 
-// The earlier key pair, still tried for envelopes sealed with its public key.
-std::vector<std::string> Get_Private_Key() {
-  std::vector<std::string> block;
-  block.push_back("-----BEGIN QORVA PRIVATE KEY BLOCK-----");
-  block.push_back("Version: 1.0.0.0++2025-06-02 09:15:00");
+}  // namespace
+
+std::vector<std::string> ParsePrivateKey(const std::string& text, const std::string& name) {
+  std::vector<std::string> lines = SplitLines(text);
+  std::size_t first = 0;
+  while (first < lines.size() && lines[first].empty()) ++first;
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+  const std::string head = lines.empty() ? std::string() : lines[0];
+  if (head == Marker("BEGIN", KeyBlockType::Private)) return ParseArmoured(std::move(lines), name);
+  if (head == "-----BEGIN PRIVATE KEY-----") return ParsePem(text, name);
+  if (head == "-----BEGIN ENCRYPTED PRIVATE KEY-----")
+    throw KeyFileError(name +
+                       " is protected by a pass phrase; give the key unprotected "
+                       "(openssl pkey -in FILE -out NEWFILE), kept private");
+  if (head == "-----BEGIN RSA PRIVATE KEY-----")
+    throw KeyFileError(name +
+                       " is a PKCS#1 key; convert it to PKCS#8 "
+                       "(openssl pkcs8 -topk8 -nocrypt -in FILE -out NEWFILE)");
+  if (head.find("PUBLIC KEY") != std::string::npos)
+    throw KeyFileError(name + " holds a public key; opening needs the private key (private.key)");
+  throw KeyFileError(name +
+                     " is not a private key file (expected an armoured private key "
+                     "block, as qorva-open --new-keys writes, or a PEM PKCS#8 key)");
+}
+
+std::vector<std::string> ReadPrivateKeyFile(const std::string& path) {
+  std::string text, error;
+  if (!platform::ReadOwnerOnlyFile(path, kKeyFileLimit, text, error)) throw KeyFileError(error);
+  try {
+    auto block = ParsePrivateKey(text, path);
+    std::fill(text.begin(), text.end(), '\0');
+    return block;
+  } catch (...) {
+    std::fill(text.begin(), text.end(), '\0');
+    throw;
+  }
+}
+
+std::vector<std::string> ArmourKeyBlock(const std::vector<std::uint8_t>& der, KeyBlockType type,
+                                        const std::string& versionTag) {
+  std::vector<std::string> block{Marker("BEGIN", type), "Version: " + versionTag, ""};
+  std::string data = Botan::base64_encode(der.data(), der.size());
+  for (std::size_t at = 0; at < data.size(); at += kDataLine)
+    block.push_back(data.substr(at, kDataLine));
+  std::fill(data.begin(), data.end(), '\0');
   block.push_back("");
-  block.push_back("MIIEvAIBADANBgkqhkiG9w0BAQEFAASCBKYwggSiAgEAAoIBAQCvoiSodqnL4P9wtvdbdVZ5A3S");
-  block.push_back("4hSSEYzKeJYEcnof8HftDcAMHj2jEnwpAKGo8e+k5WiEciUKxbSj+8qkDsNGtp7PldhKkvKOmGP");
-  block.push_back("D4Rpln0P7KRUMckWYOgWSYj9XqNx3cHz/nVFGOlzCNmOePIlS52HYn1GdSSCnZdOYopgVDpe+3Q");
-  block.push_back("nmn5OvvQQS2snMuF7AmifwrVeNvJ/9+We90bdgMpQ7WhYOo9NH5Egg/8NyA0VQdVG3u2atZE8TJ");
-  block.push_back("AHBjDHCYv8/ZLC6dNgLDxd3KSalZjEZCrH9ns872S3CYqHJXEXdssu351JvYynn0LTyPARTGAGM");
-  block.push_back("l5fK8vk9MeJ11agRfAgMBAAECggEANF6XKqpTX+kDkcLkx98ZfTT0GU8N//GqNrC9KmD08E6qTM");
-  block.push_back("X6CUeQOEyp3E6Qut9BwCmpRN6Cxe/kMPz/O4v+QZcHU6zcy0U6UL0QIR+//044oux7IeoS8dFQQ");
-  block.push_back("xNkeBWeMDQbNGmWdfuL7TTCGxJkDBRIywCRHF5LKD2soUM7v5scxU4iSln0vHdqBnRFXD22H0C6");
-  block.push_back("kJVl/obXJwThFP1VRt/Ez6AlVarxIL9nSmE34QVH8yX0UJiUTLaNbwB7dXD5CUyfSlgiv7OE/Ix");
-  block.push_back("nrWtdTEIPvCQb01My9Vu+kNb/D5nF/+3t155JbrdRDiBYWUK/rhhapYNHWJqsrq6+OTP7aQKBgQ");
-  block.push_back("Dh9RGS7gIZ2K4cC0Okas7KXStCVZ+1UZpIHARMJShEffEU3EU43G7WNvaIjARGTGuS9S//tnPfC");
-  block.push_back("jX4aPWAbXHiaVeWKBE5DsTV1C6MHrhWA0iT4Wj6odm+1HesC5QEVt5yZr8pBgF+hvAwzb5yRwz3");
-  block.push_back("X6QKn43452VtAAA8Myt1aQKBgQDG/DGnPfyJExSl5iazCSyOjVBD+u4eFOV8dfBRlcJafwp+wdy");
-  block.push_back("B7XKJ5pxuhkutuSJppcaS4YLZc06QY1hZAV5keF4IObW9AtC4ZP9kP63tYCMrNUgNQmwndN4V1L");
-  block.push_back("mDxbIGpSDvin1kUs5E6bUgSjSfImitNP+H6hxnDyy/FYEKhwKBgBXiERikuklchcgrgxqKSYqpq");
-  block.push_back("UXcWwJJa+Kt6/Cf7J1tgQqfJokSOB3A5vFkdgmE3yo1WreuKNyh9YYgTB5q+wuNXjEpojlfZ8q5");
-  block.push_back("qORjGUEjQkUoIG2dfSQRGaHs4SHmc9aqgrrrXPuu/9YKJvaUUPooJg/tUeeYKWd8B4nM/tl5AoG");
-  block.push_back("ASJWB/0GLNu0w4Ps9Lp2wFSfTGZkU9wAkXewfh4MbbCtfRrGsn/BfkZH/igmO3YXk2ajQ8I82Td");
-  block.push_back("/TzrOObJklN3z4wANdGd9HB5w/1O+toCMrcP10lPGfxhzJTilUqo6Yy/e8NeTMrKXP/C9MFMU8w");
-  block.push_back("Leqe1QTyh5J0gYlCmbrtU0CgYBXid/aPsZI7zCgX+6gEdR4oeeeX8A3bXYq5SW6xOtCpc1h/1Bs");
-  block.push_back("jqYJ1t3iFgoQ/0wPhGgbuklYhzFtqlReSoiXUPEUHKKn0y9AFI7d3O5gej7vkfHD0HEnptDYaCR");
-  block.push_back("3RCUo7L97CPw7ilWQhY+jGM2RI1+lWjm2sm3mKZ0Y8b9DdQ==");
-  block.push_back("");
-  block.push_back("-----END QORVA PRIVATE KEY BLOCK-----");
+  block.push_back(Marker("END", type));
   return block;
+}
+
+std::string KeyVersionTag() {
+  const std::time_t now = std::time(nullptr);
+  char when[32] = {};
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::gmtime(&now));
+  return std::string(QORVA_VERSION) + "++" + when;
+}
+
+std::string KeyFileText(const std::vector<std::string>& block) {
+  std::string text;
+  for (const auto& line : block) text += line + "\n";
+  return text;
+}
+
+void UsePrivateKeys(std::vector<std::vector<std::string>> blocks) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gKeys = std::move(blocks);
+}
+
+void UsePrivateKeyFiles(const std::vector<std::string>& paths) {
+  std::vector<std::vector<std::string>> blocks;
+  for (const auto& path : paths) blocks.push_back(ReadPrivateKeyFile(path));
+  UsePrivateKeys(std::move(blocks));
+}
+
+std::size_t PrivateKeyCount() {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return gKeys.size();
+}
+
+std::vector<std::string> PrivateKeyBlock(std::size_t i) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  return i < gKeys.size() ? gKeys[i] : std::vector<std::string>{};
+}
+
+std::vector<std::string> Get_New_Private_Key() { return PrivateKeyBlock(0); }
+std::vector<std::string> Get_Private_Key() { return PrivateKeyBlock(1); }
+
+void WriteNewKeyPair(const std::string& dir) {
+  const fs::path folder = platform::PathFromUtf8(dir);
+  const std::string pub = platform::PathToUtf8(folder / "public.key");
+  const std::string priv = platform::PathToUtf8(folder / "private.key");
+  std::error_code ec;
+  for (const auto& path : {pub, priv}) {
+    if (fs::exists(fs::symlink_status(platform::PathFromUtf8(path), ec)))
+      throw KeyFileError(path + " exists; it is not replaced (choose an empty folder)");
+  }
+  if (!fs::exists(folder, ec)) {
+    if (!fs::create_directory(folder, ec))
+      throw KeyFileError("cannot create the folder " + dir + ": " + ec.message());
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+  } else if (!fs::is_directory(folder, ec)) {
+    throw KeyFileError(dir + " is not a folder");
+  }
+
+  const auto pair = TRSAEncryptionMethod::GenerateKeyPair(2048);  // exponent 65537
+  const std::string tag = KeyVersionTag();
+  std::string privateText =
+      KeyFileText(ArmourKeyBlock(pair.privateKey, KeyBlockType::Private, tag));
+  const std::string publicText =
+      KeyFileText(ArmourKeyBlock(pair.publicKey, KeyBlockType::Public, tag));
+  std::string error;
+  const bool privateWritten = platform::WriteNewFile(priv, privateText, 0600, error);
+  std::fill(privateText.begin(), privateText.end(), '\0');
+  if (!privateWritten) throw KeyFileError(error);
+  if (!platform::WriteNewFile(pub, publicText, 0644, error)) {
+    fs::remove(platform::PathFromUtf8(priv), ec);
+    throw KeyFileError(error);
+  }
 }
 
 }  // namespace qorva
