@@ -495,29 +495,9 @@ TEST_F(EnvelopeTest, FilesListNamesWhatACallLeaves) {
   EXPECT_EQ(work_.Names(), (std::set<std::string>{"E.HDE", "R.txt"}));
 }
 
-// A key pair made for this run: the public key's DER and the private key as an armoured
-// block, as a key file holds it.
-struct FreshKeys {
-  Bytes publicKey;
-  std::vector<std::string> privateBlock;
-};
-
-const FreshKeys& Fresh() {
-  static const FreshKeys keys = [] {
-    const auto pair = TRSAEncryptionMethod::GenerateKeyPair(2048);
-    FreshKeys k;
-    k.publicKey = pair.publicKey;
-    k.privateBlock = {"-----BEGIN TEST PRIVATE KEY BLOCK-----", "Version: test", ""};
-    const std::string text =
-        Access::AsciiArmor(std::string(pair.privateKey.begin(), pair.privateKey.end()), true, {});
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t end = text.find("\r\n", at);
-      k.privateBlock.push_back(text.substr(at, end - at));
-      at = end + 2;
-    }
-    k.privateBlock.insert(k.privateBlock.end(), {"", "-----END TEST PRIVATE KEY BLOCK-----"});
-    return k;
-  }();
+// A key pair of its own for the hostile envelopes, made at run time.
+const TestKeyPair& Fresh() {
+  static const TestKeyPair keys = MakeTestKeyPair("9.9.9.9++2026-12-11 16:00:00");
   return keys;
 }
 
@@ -537,19 +517,19 @@ void PatchZipField(const std::string& archive, std::size_t local, std::size_t ce
 // Envelopes sealed with a key the opener holds, but built to make opening write far more
 // than they carry, or damaged inside: each is refused before it can, and leaves nothing.
 TEST_F(EnvelopeTest, HostileAndDamagedEnvelopesAreRefusedAndLeaveNothing) {
-  env_->SetPrivateKeys([] { return Fresh().privateBlock; }, nullptr);
+  env_->SetPrivateKeys(Fresh().PrivateFn(), nullptr);
   const std::string phrase(64, 'p');
   ScratchDir parts("parts");
 
   // Twofish over 8 MiB of zeros, block by block, gives ciphertext that deflates to almost
   // nothing: a small envelope that would expand to any size.
   WriteFile(parts / "zeros.bin", std::string(8 << 20, '\0'));
-  HandMadeEnvelope(parts, parts / "zeros.bin", phrase, io_ / "expands.HDE", Fresh().publicKey);
+  HandMadeEnvelope(parts, parts / "zeros.bin", phrase, io_ / "expands.HDE", Fresh().publicDer);
 
   // A "sealed pass phrase" far larger than any RSA block.
   WriteFile(parts / "InputFile.txt", "report\r\n");
   Pack(parts / "inner.zip", {parts / "InputFile.txt"});
-  HandMadeEnvelope(parts, parts / "inner.zip", phrase, io_ / "good.HDE", Fresh().publicKey);
+  HandMadeEnvelope(parts, parts / "inner.zip", phrase, io_ / "good.HDE", Fresh().publicDer);
   Unpack(io_ / "good.HDE", parts);
   WriteFile(parts / "TwoFishKey.RSA", std::string(64 << 10, 'k'));
   Pack(io_ / "big-key.HDE", {parts / "HZTFile.two", parts / "TwoFishKey.RSA"});
@@ -558,7 +538,7 @@ TEST_F(EnvelopeTest, HostileAndDamagedEnvelopesAreRefusedAndLeaveNothing) {
   WriteFile(parts / "InputFile.txt", std::string(4 << 20, 'A'));
   Pack(parts / "lying.zip", {parts / "InputFile.txt"});
   PatchZipField(parts / "lying.zip", 22, 24, 1000);  // uncompressed size
-  HandMadeEnvelope(parts, parts / "lying.zip", phrase, io_ / "lying.HDE", Fresh().publicKey);
+  HandMadeEnvelope(parts, parts / "lying.zip", phrase, io_ / "lying.HDE", Fresh().publicDer);
 
   // An inner archive whose report fails its checksum.
   WriteFile(parts / "InputFile.txt", std::string(5000, 'R'));
@@ -572,7 +552,7 @@ TEST_F(EnvelopeTest, HostileAndDamagedEnvelopesAreRefusedAndLeaveNothing) {
   std::string crc = ReadFile(parts / "crc.zip");
   crc[100] ^= 0x01;
   WriteFile(parts / "crc.zip", crc);
-  HandMadeEnvelope(parts, parts / "crc.zip", phrase, io_ / "crc.HDE", Fresh().publicKey);
+  HandMadeEnvelope(parts, parts / "crc.zip", phrase, io_ / "crc.HDE", Fresh().publicDer);
 
   struct Case {
     const char* name;
