@@ -1,30 +1,51 @@
 #include "Pictures.h"
 
+#include <QDirIterator>
+#include <QImage>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <cmath>
 
 // Resources of a static library are only linked in when something refers to them.
 static void InitPictureResources() { Q_INIT_RESOURCE(pictures); }
 
 namespace qorva {
+namespace {
 
-QString PicturePath(TPicture picture) {
+// The rendering of `name` made for a box of `device` pixels, else its largest rendering.
+QImage Rendering(const QString& name, QSize device) {
   static const bool initialised = (InitPictureResources(), true);
   (void)initialised;
+  const QString prefix = QStringLiteral(":/pictures/") + name + '-';
+  QImage exact(prefix + QString::number(device.width()) + 'x' + QString::number(device.height()) +
+               QStringLiteral(".png"));
+  if (!exact.isNull()) return exact;
+  QImage largest;
+  QDirIterator it(QStringLiteral(":/pictures"));
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (!path.startsWith(prefix)) continue;
+    QImage image(path);
+    if (image.width() * image.height() > largest.width() * largest.height()) largest = image;
+  }
+  return largest;
+}
+
+}  // namespace
+
+QString PictureName(TPicture picture) {
   switch (picture) {
     case TPicture::OpenFolder:
-      return QStringLiteral(":/pictures/open-folder.svg");
+      return QStringLiteral("open-folder");
     case TPicture::Padlock:
-      return QStringLiteral(":/pictures/padlock.svg");
+      return QStringLiteral("padlock");
     case TPicture::Tick:
-      return QStringLiteral(":/pictures/tick.svg");
+      return QStringLiteral("tick");
     case TPicture::Cross:
-      return QStringLiteral(":/pictures/cross.svg");
+      return QStringLiteral("cross");
     case TPicture::Logo:
-      return QStringLiteral(":/pictures/logo.svg");
+      return QStringLiteral("logo");
     case TPicture::ProgramIcon:
-      return QStringLiteral(":/pictures/program-icon.svg");
+      return QStringLiteral("program-icon");
   }
   return {};
 }
@@ -42,20 +63,21 @@ QSize PictureDesignSize(TPicture picture) {
 
 QPixmap PicturePixmap(TPicture picture, QSize size, qreal devicePixelRatio) {
   if (size.isEmpty() || devicePixelRatio <= 0) return {};
-  QSvgRenderer renderer(PicturePath(picture));
-  if (!renderer.isValid()) return {};
-
   const QSize device(static_cast<int>(std::ceil(size.width() * devicePixelRatio)),
                      static_cast<int>(std::ceil(size.height() * devicePixelRatio)));
+  QImage image = Rendering(PictureName(picture), device);
+  if (image.isNull()) return {};
+  // A rendering made for this box already keeps the drawing's proportions inside it.
+  if (image.width() > device.width() || image.height() > device.height() ||
+      (image.width() < device.width() && image.height() < device.height()))
+    image = image.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
   QPixmap pixmap(device);
   pixmap.fill(Qt::transparent);
-  // Keep the drawing's proportions inside the requested box.
-  QSizeF drawn = QSizeF(renderer.defaultSize()).scaled(QSizeF(device), Qt::KeepAspectRatio);
-  QRectF target(
-      QPointF((device.width() - drawn.width()) / 2, (device.height() - drawn.height()) / 2), drawn);
   QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  renderer.render(&painter, target);
+  painter.drawImage(QPoint((device.width() - image.width()) / 2,
+                           (device.height() - image.height()) / 2),
+                    image);
   painter.end();
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;

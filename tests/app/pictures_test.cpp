@@ -34,7 +34,7 @@ TEST(Pictures, EveryPictureRendersSharpAtDesignSizeAndDoubleDensity) {
   App();
   for (TPicture p : {TPicture::OpenFolder, TPicture::Padlock, TPicture::Tick, TPicture::Cross,
                      TPicture::Logo, TPicture::ProgramIcon}) {
-    SCOPED_TRACE(PicturePath(p).toStdString());
+    SCOPED_TRACE(PictureName(p).toStdString());
     QSize design = PictureDesignSize(p);
     for (qreal dpr : {1.0, 2.0}) {
       QPixmap pm = PicturePixmap(p, design, dpr);
