@@ -662,7 +662,7 @@ TLoadOutcome LoadReportFile(const std::string& path, const TLoadOptions& options
     return outcome;
   }
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  const std::uintmax_t size = std::filesystem::file_size(platform::PathFromUtf8(path), ec);
   return LoadReportStream(f.get(), ec ? 0 : static_cast<std::uint64_t>(size), options);
 }
 

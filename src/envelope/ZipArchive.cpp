@@ -74,9 +74,10 @@ void DosDateTime(std::time_t t, std::uint16_t& time, std::uint16_t& date) {
 }
 
 std::string MemberName(const std::string& path, bool preservePaths) {
-  fs::path p(path);
-  if (!preservePaths) return p.filename().string();
-  std::string name = p.relative_path().lexically_normal().generic_string();
+  const fs::path p = platform::PathFromUtf8(path);
+  if (!preservePaths) return platform::PathToUtf8(p.filename());
+  const std::u8string generic = p.relative_path().lexically_normal().generic_u8string();
+  std::string name(generic.begin(), generic.end());
   while (name.rfind("./", 0) == 0) name.erase(0, 2);
   return name;
 }
@@ -354,7 +355,7 @@ int TZipArchive::Zip() {
       if (!names.insert(name).second)
         return Fail(xerBadParameter, "Two files would have the member name " + name + ".");
       std::error_code ec;
-      const auto size = fs::file_size(path, ec);
+      const auto size = fs::file_size(platform::PathFromUtf8(path), ec);
       if (ec) return Fail(xerReadError, "Cannot open file " + path + ": " + ec.message());
       total += size;
       files.emplace_back(path, name);
@@ -424,7 +425,8 @@ int TZipArchive::Unzip() {
     std::uint64_t done = 0;
     if (progress_ && !progress_(0, total)) return Fail(xerCancelled, "Operation cancelled.");
     for (const Pick& p : picks) {
-      const fs::path target = platform::PathFromUtf8(UnzipToFolder) / platform::PathFromUtf8(p.name);
+      const fs::path target =
+          platform::PathFromUtf8(UnzipToFolder) / platform::PathFromUtf8(p.name);
       if (p.name.back() == '/' || p.name.back() == '\\') {
         fs::create_directories(target, ec);
         if (ec)
