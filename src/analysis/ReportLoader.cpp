@@ -16,6 +16,7 @@
 #include "ReportColumns.h"
 #include "ReportText.h"
 #include "platform.h"
+#include "text_encoding.h"
 
 namespace qorva {
 namespace {
@@ -692,24 +693,6 @@ std::string Escaped(std::string_view text) {
   return out + "\"";
 }
 
-// Length of the well-formed multi-byte UTF-8 sequence at `p`, or 0.
-std::size_t Utf8Sequence(std::string_view s, std::size_t p) {
-  const auto c = static_cast<unsigned char>(s[p]);
-  std::size_t n;
-  if (c >= 0xc2 && c <= 0xdf)
-    n = 2;
-  else if (c >= 0xe0 && c <= 0xef)
-    n = 3;
-  else if (c >= 0xf0 && c <= 0xf4)
-    n = 4;
-  else
-    return 0;
-  if (p + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[p + k]) & 0xc0) != 0x80) return 0;
-  return n;
-}
-
 }  // namespace
 
 std::string LineErrorDetail(const TLineError& error, std::string_view line, std::size_t length,
@@ -738,8 +721,8 @@ std::string LineErrorDetail(const TLineError& error, std::string_view line, std:
   // Characters of several bytes shift every later column.
   std::size_t sequences = 0, shift = 0, first_at = 0, first_length = 0;
   for (std::size_t p = 0; p < before;) {
-    const std::size_t n = Utf8Sequence(line, p);
-    if (n == 0 || p + n > before) {
+    const std::size_t n = Utf8SequenceLength(line, p);
+    if (n <= 1 || p + n > before) {
       ++p;
       continue;
     }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "PassRule.h"
+#include "text_encoding.h"
 
 namespace qorva {
 
@@ -225,21 +226,17 @@ namespace {
 // One CSV cell: report text (8-bit, read as Latin-1) as UTF-8, quoted when it must be. A
 // cell that a spreadsheet would take for a formula gets a leading apostrophe.
 std::string CsvCell(std::string_view text) {
-  std::string out;
+  std::string cell;
   if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
-    out += '\'';
+    cell += '\'';
   bool quote = false;
-  for (unsigned char c : text) {
+  for (char c : text) {
     if (c == '"' || c == ',' || c == '\r' || c == '\n') quote = true;
-    if (c == '"') out += '"';
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xc0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    }
+    if (c == '"') cell += '"';
+    cell += c;
   }
-  return quote ? '"' + out + '"' : out;
+  const std::string utf8 = Latin1ToUtf8(cell);
+  return quote ? '"' + utf8 + '"' : utf8;
 }
 
 }  // namespace

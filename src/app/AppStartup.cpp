@@ -6,6 +6,8 @@
 #include <exception>
 #include <memory>
 
+#include "QtText.h"
+
 namespace qorva {
 
 void ConfigureCrashReporter(TCrashReportSettings& s) {
@@ -49,7 +51,7 @@ void TCrashReporter::Report(const std::string& what) {
   }
   reporting_ = true;
   QString text = "An unexpected error occurred.";
-  if (!what.empty()) text += "\n\n" + QString::fromLocal8Bit(what.c_str());
+  if (!what.empty()) text += "\n\n" + FromUtf8(what);
   bool carry_on = settings.AutoContinue;
   if (settings.GeneralShowSetting != ssNothing) {
     auto show = showBox ? showBox : ShowSimpleCrashBox;

@@ -1,15 +1,10 @@
 #include "DataSetModel.h"
 
-#include <QStringDecoder>
+#include "QtText.h"
 
 namespace qorva {
 
-QString TextOf(const std::string& s) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-  if (!utf8.hasError()) return text;
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString TextOf(const std::string& s) { return FromReportText(s); }
 
 Qt::Alignment QtAlignment(TAlignment a) {
   switch (a) {

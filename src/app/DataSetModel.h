@@ -13,7 +13,7 @@
 
 namespace qorva {
 
-// Dataset text is 8-bit: UTF-8 where it is valid UTF-8, else Latin-1.
+// A dataset's text: report text, Latin-1.
 QString TextOf(const std::string& s);
 Qt::Alignment QtAlignment(TAlignment a);
 

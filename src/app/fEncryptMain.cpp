@@ -28,6 +28,7 @@
 #include "FormPlacement.h"
 #include "HelpWindow.h"
 #include "Pictures.h"
+#include "QtText.h"
 #include "ReportsGrid.h"
 #include "fAboutQORVAEnc.h"
 #include "uKVXDecrypt.h"
@@ -52,8 +53,9 @@ const char* const kPathsSection = "Paths";
 const char* const kInitialDirKey = "InitialDir";
 const char* const kOutputDirKey = "OutputDir";
 
-std::string ToPath(const QString& s) { return QFile::encodeName(s).toStdString(); }
-QString FromPath(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+// Paths reach the core as UTF-8; the platform layer makes them the system's paths.
+std::string ToPath(const QString& s) { return ToUtf8(s); }
+QString FromPath(const std::string& s) { return FromUtf8(s); }
 
 bool IsSeparator(QChar c) { return c == '/' || c == QDir::separator(); }
 
@@ -375,7 +377,7 @@ void TfmEncryptMain::OpenReportFile(const QString& path) {
     return;
   }
   SetFixedText(lblSourceFileValue, kNoneSelected);
-  ShowWarning(ToPath("File\r\r" + path + "\r\rdoes not exist."));
+  ShowWarning(ToUtf8("File\r\r" + path + "\r\rdoes not exist."));
   // The file loaded before is still the input of the encrypt command; show it again.
   if (!QORVAFileName.empty()) SetFixedText(lblSourceFileValue, FromPath(QORVAFileName));
 }
@@ -472,15 +474,15 @@ bool TfmEncryptMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfmEncryptMain::SetCreatorValue(const std::string& s) {
-  SetFixedText(lblCreatorValue, QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())));
+  SetFixedText(lblCreatorValue, FromReportText(s));
 }
 
 void TfmEncryptMain::SetVersionValue(const std::string& s) {
-  SetFixedText(lblVersionValue, QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())));
+  SetFixedText(lblVersionValue, FromReportText(s));
 }
 
 void TfmEncryptMain::SetContactValue(const std::string& s) {
-  SetFixedText(lblContactValue, QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())));
+  SetFixedText(lblContactValue, FromReportText(s));
 }
 
 void TfmEncryptMain::SetEncryptEnabled(bool enabled) {

@@ -17,6 +17,7 @@
 #include "FormFonts.h"
 #include "FormPlacement.h"
 #include "KeyPreview.h"
+#include "QtText.h"
 #include "dEncryptor.h"
 #include "w_dialog.h"
 
@@ -133,16 +134,14 @@ void TfmReportScore::ShowCategoryRecords() {
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<qsizetype>(records.size()));
   for (const TPenalisedRecord& r : records) {
-    auto* item = new QTreeWidgetItem(
-        {QString::number(r.Line),
-         QString::fromUtf8(r.Reason.data(), static_cast<qsizetype>(r.Reason.size()))});
+    auto* item = new QTreeWidgetItem({QString::number(r.Line), FromReportText(r.Reason)});
     item->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
     items << item;
   }
   lstRecords->addTopLevelItems(items);
 
   const QLocale us(QLocale::English, QLocale::UnitedStates);
-  QString text = QStringLiteral("Penalized records, ") + QString::fromStdString(category);
+  QString text = QStringLiteral("Penalized records, ") + FromReportText(category);
   // Only the first records of a category are kept; the count above stays exact.
   if (penalised > static_cast<std::int64_t>(records.size()))
     text += QStringLiteral(" (the first %1 of %2)")
@@ -173,7 +172,7 @@ void TfmReportScore::SaveRecordsClick() {
   const std::optional<QString> path = ChooseCsvFile(suggested);
   if (!path) return;
   if (!SaveRecordsCsv(*path))
-    ShowWarning(("The records could not be saved to\r\r" + *path + "\r").toUtf8().toStdString());
+    ShowWarning(ToUtf8("The records could not be saved to\r\r" + *path + "\r"));
 }
 
 bool TfmReportScore::FormKeyDown(QObject*, int Key, Qt::KeyboardModifiers) {

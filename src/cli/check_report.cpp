@@ -6,26 +6,9 @@
 #include <cstdlib>
 
 #include "cli_session.h"
+#include "text_encoding.h"
 
 namespace qorva::cli {
-
-std::string Latin1ToUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xc0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
-  return out;
-}
-
-std::string PathTextToUtf8(const std::string& text) {
-  return IsValidUtf8(text) ? text : Latin1ToUtf8(text);
-}
 
 std::string JsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
@@ -64,10 +47,8 @@ std::string Inline(const Json& v) {
       return out + "]";
     }
     case Json::value_t::string: {
-      const std::string dumped = v.dump(-1, ' ', true);
       std::string out;
-      out.reserve(dumped.size());
-      for (char c : dumped) out += c == '\x7f' ? std::string("\\u007f") : std::string(1, c);
+      AppendJsonString(out, v.get_ref<const std::string&>());
       return out;
     }
     case Json::value_t::number_float:
@@ -158,7 +139,7 @@ Json LoadedDocument(const CheckedFile& f) {
                        {"pass", r.pass},
                        {"categories", std::move(categories)}});
   }
-  return {{"file", PathTextToUtf8(f.file)},
+  return {{"file", ForeignTextToUtf8(f.file)},
           {"loaded", true},
           {"all_pass", f.all_pass},
           {"software",
@@ -169,11 +150,11 @@ Json LoadedDocument(const CheckedFile& f) {
 }
 
 Json RejectedDocument(const std::string& file, const TdmEncryptor::LoadError& error) {
-  return {{"file", PathTextToUtf8(file)},
+  return {{"file", ForeignTextToUtf8(file)},
           {"loaded", false},
           {"error",
            {{"line", error.line ? Json(*error.line) : Json(nullptr)},
-            {"message", PathTextToUtf8(error.message)}}}};
+            {"message", ForeignTextToUtf8(error.message)}}}};
 }
 
 std::string LoadedJson(const CheckedFile& checked) { return WriteJson(LoadedDocument(checked)); }
@@ -196,7 +177,7 @@ class Table {
  public:
   explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
   void Add(std::vector<std::string> cells) {
-    for (auto& cell : cells) cell = PrintableText(cell);
+    for (auto& cell : cells) cell = TerminalTextFromLatin1(cell);
     rows_.push_back(std::move(cells));
   }
   std::string Render(const std::string& indent) const {
@@ -272,15 +253,15 @@ std::string PenalisedRecordsText(const CheckedFile& f, std::size_t per_category)
     std::string report;
     for (const CategoryResult& c : r.categories) {
       if (c.records_penalized <= 0) continue;
-      report += "  " + PrintableText(c.category) + " (" + std::to_string(c.records_penalized) +
-                " of " + std::to_string(c.records_evaluated) + " penalized, " + c.penalty_text +
-                " points):\n";
+      report += "  " + TerminalTextFromLatin1(c.category) + " (" +
+                std::to_string(c.records_penalized) + " of " + std::to_string(c.records_evaluated) +
+                " penalized, " + c.penalty_text + " points):\n";
       std::size_t shown = 0;
       if (c.records)
         for (const TPenalisedRecord& rec : *c.records) {
           if (shown == per_category) break;
-          report +=
-              "    line " + std::to_string(rec.Line) + ": " + PrintableText(rec.Reason) + "\n";
+          report += "    line " + std::to_string(rec.Line) + ": " +
+                    TerminalTextFromLatin1(rec.Reason) + "\n";
           ++shown;
         }
       const auto rest = static_cast<long long>(c.records_penalized) - static_cast<long long>(shown);
@@ -291,16 +272,16 @@ std::string PenalisedRecordsText(const CheckedFile& f, std::size_t per_category)
     }
     if (report.empty()) continue;
     out += "\nPenalized records of report " + std::to_string(r.holder_id) + ", " +
-           PrintableText(r.holder_name) + " (score " + Score(r.score) + "):\n" + report;
+           TerminalTextFromLatin1(r.holder_name) + " (score " + Score(r.score) + "):\n" + report;
   }
   return out;
 }
 
 std::string ReportTable(const CheckedFile& f, bool with_scores, const std::string& before_verdict) {
-  std::string out = "File:     " + PrintableText(f.file, IsValidUtf8(f.file)) + "\n";
-  out += "Software: " + PrintableText(TrimRight(f.creator)) + "\n";
-  out += "Version:  " + PrintableText(TrimRight(f.version)) + "\n";
-  out += "Contact:  " + PrintableText(TrimRight(f.contact)) + "\n\n";
+  std::string out = "File:     " + PrintableName(f.file) + "\n";
+  out += "Software: " + TerminalTextFromLatin1(TrimRight(f.creator)) + "\n";
+  out += "Version:  " + TerminalTextFromLatin1(TrimRight(f.version)) + "\n";
+  out += "Contact:  " + TerminalTextFromLatin1(TrimRight(f.contact)) + "\n\n";
 
   Table reports({{"Holder Name", Align::Left},
                  {"# Props.", Align::Right},
@@ -329,7 +310,7 @@ std::string ReportTable(const CheckedFile& f, bool with_scores, const std::strin
   for (const ReportResult& r : f.reports) {
     if (r.summary_matches) continue;
     out += "\nSummary of report " + std::to_string(r.holder_id) + ", " +
-           PrintableText(r.holder_name) + ": No Match\n";
+           TerminalTextFromLatin1(r.holder_name) + ": No Match\n";
     Table totals({{"", Align::Left},
                   {"Reported", Align::Right},
                   {"Actual", Align::Right},
@@ -349,7 +330,7 @@ std::string ReportTable(const CheckedFile& f, bool with_scores, const std::strin
   if (with_scores) {
     for (const ReportResult& r : f.reports) {
       out += "\nScores of report " + std::to_string(r.holder_id) + ", " +
-             PrintableText(r.holder_name) + " (score " + Score(r.score) + "):\n";
+             TerminalTextFromLatin1(r.holder_name) + " (score " + Score(r.score) + "):\n";
       Table scores({{"Category", Align::Left},
                     {"Recs. Evaluated", Align::Right},
                     {"Recs. Penalized", Align::Right},

@@ -71,11 +71,6 @@ std::string PenalisedRecordsText(const CheckedFile& checked, std::size_t per_cat
 // Whether some report loses points.
 bool LosesPoints(const CheckedFile& checked);
 
-// Report text (8-bit, Latin-1) as UTF-8.
-std::string Latin1ToUtf8(const std::string& text);
-// For text from the command line (file paths, messages that name them): kept when it is
-// valid UTF-8, else read as Latin-1 like report text.
-std::string PathTextToUtf8(const std::string& text);
 // A double as the shortest JSON number that reads back as the same value, integers without a
 // fraction ("100", not "100.0"); null when not finite (JSON has no NaN or infinities).
 std::string JsonNumber(double value);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform.h"
+#include "text_encoding.h"
 
 namespace qorva::cli {
 
@@ -114,78 +115,12 @@ bool CliSession::Load(const std::string& path) {
   return false;
 }
 
-bool IsValidUtf8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t extra;
-    unsigned char low = 0x80, high = 0xbf;  // range of the second byte
-    if (c < 0x80) {
-      extra = 0;
-    } else if (c >= 0xc2 && c <= 0xdf) {
-      extra = 1;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      extra = 2;
-      if (c == 0xe0) low = 0xa0;   // overlong
-      if (c == 0xed) high = 0x9f;  // surrogates
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      extra = 3;
-      if (c == 0xf0) low = 0x90;
-      if (c == 0xf4) high = 0x8f;  // beyond U+10FFFF
-    } else {
-      return false;
-    }
-    if (text.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(text[i + k]);
-      if (k == 1 ? (b < low || b > high) : (b & 0xc0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-std::string PrintableText(const std::string& text, bool keep_utf8) {
-  std::string out;
-  out.reserve(text.size());
-  auto escape = [&out](unsigned char c) {
-    static const char kHex[] = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 0xf];
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f) {
-      escape(c);
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (keep_utf8) {
-      // U+0080-U+009F, C2 80 to C2 9F in UTF-8, are the C1 controls.
-      const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-      if (c == 0xc2 && next >= 0x80 && next <= 0x9f) {
-        escape(c);
-        escape(next);
-        ++i;
-      } else {
-        out += static_cast<char>(c);
-      }
-    } else if (c < 0xa0) {
-      escape(c);
-    } else {
-      out += static_cast<char>(0xc0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
-  return out;
+std::string PrintableName(const std::string& name) {
+  return IsValidUtf8(name) ? TerminalTextFromUtf8(name) : TerminalTextFromLatin1(name);
 }
 
 std::string PrintableMessage(const std::string& text) {
-  const bool utf8 = IsValidUtf8(text);
-  std::string out;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    out += PrintableText(text.substr(start, end - start), utf8) + "\n";
-  return out + PrintableText(text.substr(start), utf8);
+  return IsValidUtf8(text) ? TerminalTextFromUtf8(text, true) : TerminalTextFromLatin1(text, true);
 }
 
 std::size_t PrintableWidth(const std::string& printable) {
@@ -203,7 +138,7 @@ void ShowOffendingLine(const TdmEncryptor::LoadError& error) {
   while (!start.empty() && start.back() == ' ') start.pop_back();
   std::fprintf(stderr, "Line %d (line %lld of the file, empty lines included) starts:\n  %s%s\n",
                *error.line, static_cast<long long>(error.physical_line),
-               PrintableText(start).c_str(), cut ? " ..." : "");
+               TerminalTextFromLatin1(start).c_str(), cut ? " ..." : "");
 }
 
 }  // namespace qorva::cli

@@ -80,17 +80,12 @@ class CliSession : public IEncryptMainWindow {
   std::optional<TdmEncryptor::LoadError> error_;
 };
 
-// Text that is safe to print for people, on a terminal too: bytes of 0x80 and above read as
-// Latin-1 and written as UTF-8 (or kept, for text already in UTF-8 such as a path), control
-// characters (C0, DEL and the C1 range 0x80-0x9F, which terminals obey) as \xNN escapes of
-// their bytes.
-std::string PrintableText(const std::string& text, bool keep_utf8 = false);
-// A message for stderr: its line breaks kept, the rest as PrintableText (kept as UTF-8 when it
-// is valid UTF-8, as a message naming a path may be).
+// A name from the command line (a file name is bytes on POSIX) for the terminal: as UTF-8 when
+// it is valid UTF-8, else as Latin-1; control characters escaped (see text_encoding.h).
+std::string PrintableName(const std::string& name);
+// A message for stderr, which may quote such a name: the same, its line feeds kept.
 std::string PrintableMessage(const std::string& text);
-// Well-formed UTF-8: no stray, overlong or surrogate sequences.
-bool IsValidUtf8(const std::string& text);
-// Display width of PrintableText's output (one column per code point).
+// Display width of terminal text (one column per code point).
 std::size_t PrintableWidth(const std::string& printable);
 
 // Prints, on stderr, the start of the line that a line error names, so that the user finds

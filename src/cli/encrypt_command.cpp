@@ -47,7 +47,7 @@ int RunEncrypt(const EncryptOptions& o) {
     checked.reports = ReadReports(session.module());
     std::fputs(ReportTable(checked, false).c_str(), stderr);
     std::fprintf(stderr, "qorva: error: not encrypted: some reports of %s do not pass.\n",
-                 PrintableText(file, IsValidUtf8(file)).c_str());
+                 PrintableName(file).c_str());
     return kExitFailed;
   }
 

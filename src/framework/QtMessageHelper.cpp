@@ -2,7 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStringDecoder>
+
+#include "QtText.h"
 
 namespace qorva {
 
@@ -13,11 +14,7 @@ QWidget* QtMessageHelper::OwnerWindow() const {
 }
 
 QString QtMessageHelper::DisplayText(const std::string& text) {
-  const std::string lines = MessageAsLines(text);
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString s = utf8(QByteArrayView(lines.data(), static_cast<qsizetype>(lines.size())));
-  if (utf8.hasError()) s = QString::fromLatin1(lines.data(), static_cast<qsizetype>(lines.size()));
-  return s;
+  return FromUtf8(MessageAsLines(text));
 }
 
 void QtMessageHelper::Show(MessageKind kind, const std::string& text) {

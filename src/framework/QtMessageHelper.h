@@ -31,8 +31,7 @@ class QtMessageHelper : public IMessageHelper {
   // The active modal window, else the active window, else the main window.
   QWidget* OwnerWindow() const;
 
-  // Message text as shown: carriage returns become line breaks; UTF-8 where the bytes
-  // are valid UTF-8, else Latin-1.
+  // Message text (UTF-8) as shown: carriage returns become line breaks.
   static QString DisplayText(const std::string& text);
 
  private:

@@ -139,6 +139,32 @@ inline std::string Join(const std::vector<std::string>& lines, const std::string
   return s;
 }
 
+// A report whose text fields hold the bytes 0x80-0xFF: the holder name 0xC8-0xEF, and
+// sixteen properties whose DateB holds eight of them each, so that the reasons, which quote
+// the date, hold all 128 (reasons[k] is property k's). Bytes of a report are Latin-1.
+struct HighBytesReport {
+  std::string name;
+  std::vector<std::string> reasons;
+  std::string text;
+};
+inline HighBytesReport MakeHighBytesReport() {
+  HighBytesReport r;
+  for (int c = 0xC8; c < 0xF0; ++c) r.name += static_cast<char>(c);
+  std::vector<std::string> details;
+  for (int k = 0; k < 16; ++k) {
+    std::string date;
+    for (int c = 0x80 + 8 * k; c < 0x88 + 8 * k; ++c) date += static_cast<char>(c);
+    details.push_back(Property(10000, 0, {{289, date}}));
+    // Judged as month/day/year.
+    r.reasons.push_back("DateB " + date.substr(4, 2) + "/" + date.substr(6, 2) + "/" +
+                        date.substr(0, 4) + " is not a calendar date");
+  }
+  std::vector<std::string> lines = Report(true, details);
+  lines[0] = Put(lines[0], {{37, r.name}});
+  r.text = Join(lines);
+  return r;
+}
+
 class FakeMainWindow : public IEncryptMainWindow {
  public:
   void SetCreatorValue(const std::string& s) override { creator = s; }

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ReportFixture.h"
 #include "platform.h"
 #include "platform_test_support.h"
+#include "text_encoding.h"
 #include "version.h"
 
 namespace qorva {
@@ -24,6 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using testing::HighBytesReport;
+using testing::MakeHighBytesReport;
 using ::testing::Not;
 
 struct RunResult {
@@ -497,6 +501,29 @@ TEST_F(QorvaTest, NamedPipeWithALineErrorDoesNotHang) {
   EXPECT_EQ(code, 2) << Slurp(err);
   EXPECT_THAT(Slurp(err), HasSubstr("Line 19 (line 20 of the file, empty lines included) starts:"));
 #endif
+}
+
+// The same report bytes show as the same characters as in the windows and the CSV: Latin-1
+// read as UTF-8 (JSON escapes them; on a terminal the C1 controls 0x80-0x9F stay escapes).
+TEST_F(QorvaTest, ReportBytesAreLatin1Text) {
+  const HighBytesReport report = MakeHighBytesReport();
+  std::ofstream(dir_ / "high.txt", std::ios::binary) << report.text;
+  const std::string file = (dir_ / "high.txt").string();
+  const Json doc = ParseJson(Qorva("check --json " + file).out);
+  EXPECT_EQ(doc["reports"][0]["holder_name"], Latin1ToUtf8(report.name));
+  const Json& records = doc["reports"][0]["categories"][scBadDate]["records"];
+  ASSERT_EQ(records.size(), 16u);
+  for (std::size_t k = 0; k < 16; ++k)
+    EXPECT_EQ(records[k]["reason"], Latin1ToUtf8(report.reasons[k]));
+
+  const RunResult details = Qorva("check --details " + file);
+  EXPECT_THAT(details.out, HasSubstr(Latin1ToUtf8(report.name)));
+  for (const std::string& reason : report.reasons)
+    EXPECT_THAT(details.out, HasSubstr(": " + TerminalTextFromLatin1(reason) + "\n"));
+  const fs::path csv = dir_ / "high.csv";
+  Qorva("check " + file + " --csv " + testing::ShellQuote(csv.string()));
+  for (const std::string& reason : report.reasons)
+    EXPECT_THAT(Slurp(csv), HasSubstr("," + Latin1ToUtf8(reason) + "\r\n"));
 }
 
 // A "No Match" report shows the summary record's totals against the counted ones, the

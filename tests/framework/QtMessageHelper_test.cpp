@@ -109,9 +109,11 @@ TEST(QtMessageHelperTest, BoxIsOwnedByTheModalWindowElseTheMainWindow) {
   EXPECT_EQ(seen.owner, &detail);
 }
 
-TEST(QtMessageHelperTest, TextThatIsNotUtf8IsShownAsLatin1) {
-  EXPECT_EQ(QtMessageHelper::DisplayText("caf\xc3\xa9"), QString::fromUtf8("caf\xc3\xa9"));
-  EXPECT_EQ(QtMessageHelper::DisplayText("caf\xe9\r"), QString::fromLatin1("caf\xe9\n"));
+// Messages are UTF-8: nothing is guessed, so a stray byte shows as a replacement character
+// rather than as some other character.
+TEST(QtMessageHelperTest, MessagesAreUtf8) {
+  EXPECT_EQ(QtMessageHelper::DisplayText("caf\xc3\xa9\r"), QString::fromUtf8("caf\xc3\xa9\n"));
+  EXPECT_EQ(QtMessageHelper::DisplayText("caf\xe9"), QString::fromUtf8("caf\xef\xbf\xbd"));
 }
 
 }  // namespace
