@@ -267,6 +267,62 @@ std::string Small() {
   return Report(a) + Report(b);
 }
 
+// Reports that lose points in every category, with report text the outputs must carry
+// exactly: Latin-1 letters, C1 and C0 control bytes in the holder name and the software
+// fields, and quoted in the reasons (a tax ID and a telephone after their digit runs, dates
+// that are no dates). The first report, in the QORVA 1 format, does not match its summary.
+// No date is judged against today, so the outputs never change.
+std::string Penalised() {
+  Holder a = MakeHolder(true, "1111111\xc9\x85", "\xc9TOILE \x85 CR\xc8ME, \x1b[1mBOLD\x7f",
+                        "NOR\xc9 BLACKWOOD", "5555555\xe9\x01\xff");
+  a.contact2_name = "PERCY \xd8";
+  a.software_version = "";
+  a.file_creator =
+      "L\xe9"
+      "dger \"one\"";
+  a.software_contact = "\xa0\t";
+  for (std::size_t i = 0; i < 6; ++i) {
+    Property p = MakeProperty(80 + i, i % 3 == 0 ? 0 : 5000 + i);
+    p.date_a = "00000000";
+    p.date_b = "00000000";
+    if (i == 0)
+      p.date_b =
+          "20\xc9\x80"
+          "12\x01"
+          "31";
+    if (i == 1)
+      p.date_a =
+          "1999\xff\xfe"
+          "01";
+    if (i == 2) p.type_code = "";
+    if (i == 3) p.address1.clear();
+    if (i == 4) {
+      p.cusip = "000000000";
+      p.share_count = 3;
+      p.shares_e4 = 30000;
+      p.owner_type = "";
+    }
+    if (i == 5) p.boxes.push_back({"", "A BOX \xe0 LA CARTE", ""});
+    Owner o = MakeOwner(80 + i);
+    o.date = i == 1 ? "19\xff\xfe"
+                      "0101"
+                    : "00000000";
+    if (i == 2) o.relation_code = "";
+    p.owners.push_back(o);
+    a.properties.push_back(p);
+  }
+
+  Holder b = MakeHolder(false, "",
+                        "PINECREST \xdc"
+                        "BER PAYROLL",
+                        "", "");
+  AddCashProperties(b, 90, 2);
+  b.properties[1].first_name = "J. \"Q\"";
+  b.record_count_skew = 1;
+  b.cash_skew_cents = 1;
+  return Report(b) + Report(a);
+}
+
 std::string Classic() {
   Holder h =
       MakeHolder(false, "582034417", "PINECREST PAYROLL SERVICES", "HAROLD BIXBY", "9195550163");
@@ -296,6 +352,7 @@ int main(int argc, char** argv) {
 
   const fs::path fixtures = root / "tests" / "cli" / "fixtures";
   Save(fixtures / "small.txt", Small());
+  Save(fixtures / "penalised.txt", Penalised());
 
   const fs::path seeds = root / "fuzz" / "corpus" / "loader";
   Save(seeds / "small", Small());

@@ -310,22 +310,24 @@ void TReportPass::SummaryRecord(std::string_view text, char type) {
                      SameTo15Digits(cash_total, CurrencyValue(CashRemitted_)) &&
                      SameTo15Digits(shares_total, Shares_);
 
+  // Every count of a report is at most its record count, so this one check keeps them all
+  // within 32 bits (the summary's own counts have six digits).
+  if (counts_.ReportRecCount > INT32_MAX) TooLarge_ = true;
+  const auto count = [](std::int64_t n) { return static_cast<std::int32_t>(n); };
   TTempRecord& report = results_.TempArray.back();
-  report.SummaryOk = match ? "Match" : "No Match";
-  report.NumRecCount = static_cast<double>(counts_.ReportRecCount);
-  report.SumRecCount = static_cast<double>(record_count);
-  report.NumProps = static_cast<double>(counts_.PropCount);
-  report.SumProps = static_cast<double>(property_count);
-  report.NumOwners = static_cast<double>(counts_.OwnerCount);
-  report.CashRemit = static_cast<double>(CurrencyValue(CashRemitted_));
-  report.SumCashRemit = static_cast<double>(cash_total);
-  report.CashRemitUnits = CashRemitted_;
-  report.SumCashRemitUnits = cash_cents * 100;  // twelve digits: cannot overflow
-  report.SDBoxes = static_cast<double>(counts_.TangibleCount);
+  report.SummaryMatches = match;
+  report.NumRecCount = count(counts_.ReportRecCount);
+  report.SumRecCount = count(record_count);
+  report.NumProps = count(counts_.PropCount);
+  report.SumProps = count(property_count);
+  report.NumOwners = count(counts_.OwnerCount);
+  report.SDBoxes = count(counts_.TangibleCount);
+  report.CashRemit = Currency::FromUnits(CashRemitted_);
+  report.SumCashRemit = Currency::FromUnits(cash_cents * 100);  // twelve digits: no overflow
   report.SharesRemit = static_cast<double>(Shares_);
   report.SumSharesRemit = static_cast<double>(shares_total);
 
-  report.Score = ScoreReport(results_.TempReportScore, ReportCount_, counts_, score_);
+  report.Score = ScoreReport(results_.TempReportScore, count(ReportCount_), counts_, score_);
   if (!ReportPasses(match, report.Score)) results_.AllReportsPass = false;
 
   if (type == '4') {
@@ -636,6 +638,10 @@ TLoadOutcome Load(std::FILE* f, std::uint64_t size, const TLoadOptions& options)
       outcome.kind = TLoadOutcome::Empty;
       return outcome;
     }
+    if (pass.TooLarge()) {
+      outcome.kind = TLoadOutcome::CannotAccess;
+      return outcome;
+    }
     outcome.results = std::move(pass.Results());
   } catch (Cancelled&) {
     outcome = {};
@@ -654,6 +660,25 @@ TLoadOutcome Load(std::FILE* f, std::uint64_t size, const TLoadOptions& options)
 }
 
 }  // namespace
+
+std::string LineErrorText(std::int64_t line, const std::string& message) {
+  return "Error in line " + std::to_string(line) + ".\r\r" + message + "\r\rCannot load file.";
+}
+
+std::string LoadFailureText(const TLoadOutcome& outcome, const std::string& name) {
+  switch (outcome.kind) {
+    case TLoadOutcome::Loaded:
+    case TLoadOutcome::Cancelled:
+      return {};
+    case TLoadOutcome::LineError:
+      return LineErrorText(outcome.line, outcome.message);
+    case TLoadOutcome::Empty:
+      return "File is empty.\r\rUnable to proceed.\r";
+    case TLoadOutcome::CannotAccess:
+      break;
+  }
+  return "Unable to access file \r\r" + name + "\r";
+}
 
 TLoadOutcome LoadReportFile(const std::string& path, const TLoadOptions& options) {
   std::unique_ptr<std::FILE, FileCloser> f(platform::OpenStdioFile(path, "rb"));

@@ -7,34 +7,34 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "Currency.h"
 #include "ReportScore.h"
 #include "ReportText.h"
 
 namespace qorva {
 
-// Results of one holder report, in file order.
+// Results of one holder report, in file order: what the command line prints and what the
+// data module publishes into its datasets. "Sum" values are the summary record's own.
 struct TTempRecord {
-  std::string HolderName;
-  std::string SummaryOk;  // "Match" or "No Match"
-  double NumProps = 0;
-  double SumProps = 0;
-  double NumRecCount = 0;
-  double SumRecCount = 0;
-  double NumOwners = 0;
-  double SDBoxes = 0;
-  double Score = 0;
-  double CashRemit = 0;
-  double SumCashRemit = 0;
+  std::string HolderName;       // trimmed; report text (Latin-1)
+  bool SummaryMatches = false;  // the summary record agrees with the counts and totals
+  std::int32_t NumProps = 0;
+  std::int32_t SumProps = 0;
+  std::int32_t NumRecCount = 0;  // holder and summary records included
+  std::int32_t SumRecCount = 0;
+  std::int32_t NumOwners = 0;  // property records plus owner records
+  std::int32_t SDBoxes = 0;
+  double Score = 0;  // unrounded
+  Currency CashRemit;
+  Currency SumCashRemit;
   double SharesRemit = 0;
   double SumSharesRemit = 0;
-  // The two cash totals exactly, in ten-thousandths, for the currency fields.
-  std::int64_t CashRemitUnits = 0;
-  std::int64_t SumCashRemitUnits = 0;
 };
 
 struct TReportResults {
@@ -43,7 +43,17 @@ struct TReportResults {
   std::vector<TCategoryRecords> PenalisedRecords;             // one per report, in file order
   std::string FileCreator, SoftwareVersion, SoftwareContact;  // from the last summary record
   bool AllReportsPass = true;
+
+  // The score rows of report `index` (from 0), in category order: the reports close in
+  // file order, eleven rows each.
+  std::span<const TTempReportScore> ScoresOf(std::size_t index) const {
+    return std::span<const TTempReportScore>(TempReportScore)
+        .subspan(index * kScoreCategoryCount, kScoreCategoryCount);
+  }
 };
+
+// The summary comparison as the datasets and the command line show it.
+inline const char* SummaryText(bool matches) { return matches ? "Match" : "No Match"; }
 
 // One line without its line break. For a line longer than the read block, `text` holds
 // only its head (every field lies there) and the punctuation of the whole line is given.
@@ -78,6 +88,9 @@ class TReportPass {
   // Length of the open report's holder record; 0 when no report is open.
   std::size_t HolderLength() const { return Report_In_Process_ ? HolderLength_ : 0; }
   TReportResults& Results() { return results_; }
+  // Some count does not fit the 32-bit integers it is published as (a file of many
+  // gigabytes): the load is refused.
+  bool TooLarge() const { return TooLarge_ || ReportCount_ > INT32_MAX; }
 
  private:
   void HolderRecord(const TReportLine& line);
@@ -100,7 +113,8 @@ class TReportPass {
   std::int64_t PropLine_ = 0;          // line of the current property record
   std::size_t HolderLength_ = 0;
   TCategoryRecords* records_ = nullptr;  // of the open report
-  std::int32_t ReportCount_ = 0;
+  std::int64_t ReportCount_ = 0;
+  bool TooLarge_ = false;
   bool Report_In_Process_ = false;
   bool QORVA_Revised_ = false;
   TReportCounts counts_;
@@ -118,6 +132,7 @@ struct TLoadOptions {
 };
 
 struct TLoadOutcome {
+  // CannotAccess: unreadable, or too large for the published counts.
   enum Kind { Loaded, CannotAccess, Empty, LineError, Cancelled } kind = Loaded;
   std::int64_t line = 0;  // for LineError: non-empty lines counted
   std::string message{};  // inner text of a LineError
@@ -132,6 +147,11 @@ struct TLoadOutcome {
 };
 
 inline constexpr std::size_t kLineStartKept = 1024;
+
+// What a failed load shows: the line error's box text ("Error in line ...") or the whole
+// message; nothing for a cancelled load. `name` is the file's path, or what stands for it.
+std::string LoadFailureText(const TLoadOutcome& outcome, const std::string& name);
+std::string LineErrorText(std::int64_t line, const std::string& message);
 
 // Reads and checks the whole file; shows nothing. Never throws.
 TLoadOutcome LoadReportFile(const std::string& path, const TLoadOptions& options = {});

@@ -94,5 +94,9 @@ double ScoreReport(std::vector<TTempReportScore>& TempReportScore, std::int32_t 
 
 // Rounds to the nearest integer, a half going to the even neighbour.
 double RoundHalfEven(double x);
+// The rounded score that the grid shows (FileScore); the pass rule uses the unrounded one.
+inline std::int32_t FileScore(double score) {
+  return static_cast<std::int32_t>(RoundHalfEven(score));
+}
 
 }  // namespace qorva

@@ -2,10 +2,9 @@
 
 #include <w_dialog.h>
 
-#include <limits>
-
 #include "PassRule.h"
-#include "text_encoding.h"
+#include "PenalisedRecordsCsv.h"
+#include "ReportDisplay.h"
 
 namespace qorva {
 
@@ -23,9 +22,6 @@ F* AddField(TClientDataSet& ds, const std::string& name, int display_width = 0,
   }
   return f;
 }
-
-constexpr char kCount[] = "###,###";
-constexpr char kShares[] = "###,###,##0.0000,";
 
 }  // namespace
 
@@ -51,9 +47,9 @@ TdmEncryptor::TdmEncryptor() {
   defs.Add("SumSharesToRemit", T::ftFloat);
 
   cdsReportsHolderName = AddField<TztStringField>(cdsReports, "HolderName", 40, nullptr, 40);
-  cdsReportsNumProps = AddField<TIntegerField>(cdsReports, "NumProps", 10, kCount);
-  cdsReportsNumOwners = AddField<TIntegerField>(cdsReports, "NumOwners", 10, kCount);
-  cdsReportsSDBoxes = AddField<TIntegerField>(cdsReports, "SDBoxes", 10, "###,##0");
+  cdsReportsNumProps = AddField<TIntegerField>(cdsReports, "NumProps", 10, kCountFormat);
+  cdsReportsNumOwners = AddField<TIntegerField>(cdsReports, "NumOwners", 10, kCountFormat);
+  cdsReportsSDBoxes = AddField<TIntegerField>(cdsReports, "SDBoxes", 10, kBoxCountFormat);
   cdsReportsSummaryMatches =
       AddField<TztStringField>(cdsReports, "SummaryMatches", 10, nullptr, 10);
   cdsReportsFileScore = AddField<TIntegerField>(cdsReports, "FileScore", 10);
@@ -61,12 +57,13 @@ TdmEncryptor::TdmEncryptor() {
   cdsReportsHolder_ID = AddField<TIntegerField>(cdsReports, "Holder_ID");
   cdsReportsNumRecCount = AddField<TIntegerField>(cdsReports, "NumRecCount");
   cdsReportsSumRecCount = AddField<TIntegerField>(cdsReports, "SumRecCount");
-  cdsReportsSumProps = AddField<TIntegerField>(cdsReports, "SumProps", 0, kCount);
-  cdsReportsSumOwners = AddField<TIntegerField>(cdsReports, "SumOwners", 0, kCount);
+  cdsReportsSumProps = AddField<TIntegerField>(cdsReports, "SumProps", 0, kCountFormat);
+  cdsReportsSumOwners = AddField<TIntegerField>(cdsReports, "SumOwners", 0, kCountFormat);
   cdsReportsCashToRemit = AddField<TCurrencyField>(cdsReports, "CashToRemit");
   cdsReportsSumCashToRemit = AddField<TCurrencyField>(cdsReports, "SumCashToRemit");
-  cdsReportsSharesToRemit = AddField<TFloatField>(cdsReports, "SharesToRemit", 0, kShares);
-  cdsReportsSumSharesToRemit = AddField<TFloatField>(cdsReports, "SumSharesToRemit", 0, kShares);
+  cdsReportsSharesToRemit = AddField<TFloatField>(cdsReports, "SharesToRemit", 0, kSharesFormat);
+  cdsReportsSumSharesToRemit =
+      AddField<TFloatField>(cdsReports, "SumSharesToRemit", 0, kSharesFormat);
 
   TFieldDefs& score = cdsReportScore.FieldDefs;
   score.Add("Holder_ID", T::ftInteger);
@@ -81,7 +78,7 @@ TdmEncryptor::TdmEncryptor() {
   cdsReportScoreRecordsPenalized = AddField<TIntegerField>(cdsReportScore, "RecordsPenalized");
   cdsReportScoreMaxPenalty = AddField<TIntegerField>(cdsReportScore, "MaxPenalty");
   cdsReportScorePenaltyAssessed = AddField<TFloatField>(cdsReportScore, "PenaltyAssessed");
-  cdsReportScorePenaltyAssessed->SetPrecision(2);
+  cdsReportScorePenaltyAssessed->SetPrecision(kPenaltyPrecision);
 
   // The bound controls never edit.
   dsReports.SetAutoEdit(false);
@@ -94,23 +91,7 @@ void TdmEncryptor::EnsureScoreDataSet() {
 }
 
 void TdmEncryptor::ErrorMsg(int LineNum, const std::string& Mesg, const std::string& detail) {
-  ShowWarning("Error in line " + std::to_string(LineNum) + ".\r\r" + Mesg + "\r\rCannot load file.",
-              detail);
-}
-
-// Counts beyond the integer fields (only possible in files of many gigabytes) are refused
-// before anything is published, so a load never stops half-way through publishing.
-bool TdmEncryptor::FitsTheFields(const TReportResults& results) {
-  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
-  if (results.TempArray.size() > static_cast<std::size_t>(kMax)) return false;
-  for (const TTempRecord& r : results.TempArray) {
-    for (double count :
-         {r.NumProps, r.NumOwners, r.SDBoxes, r.SumProps, r.NumRecCount, r.SumRecCount})
-      if (count > kMax) return false;
-  }
-  for (const TTempReportScore& s : results.TempReportScore)
-    if (s.RecordsEvaluated < 0 || s.RecordsPenalized < 0) return false;
-  return true;
+  ShowWarning(LineErrorText(LineNum, Mesg), detail);
 }
 
 void TdmEncryptor::Fail(std::optional<int> line, std::string message) {
@@ -170,25 +151,13 @@ bool TdmEncryptor::FinishLoad(const std::string& FileToLoad, TLoadOutcome outcom
         ErrorMsg(line, outcome.message, outcome.detail);
         return false;
       }
-      case TLoadOutcome::Empty: {
-        const std::string text = "File is empty.\r\rUnable to proceed.\r";
-        Fail(std::nullopt, text);
-        ShowWarning(text);
-        return false;
-      }
-      case TLoadOutcome::CannotAccess:
-      default: {
-        const std::string text = "Unable to access file \r\r" + FileToLoad + "\r";
+      case TLoadOutcome::Empty:
+      case TLoadOutcome::CannotAccess: {
+        const std::string text = LoadFailureText(outcome, FileToLoad);
         Fail(std::nullopt, text);
         ShowWarning(text, outcome.detail);
         return false;
       }
-    }
-    if (!FitsTheFields(outcome.results)) {
-      const std::string text = "Unable to access file \r\r" + FileToLoad + "\r";
-      Fail(std::nullopt, text);
-      ShowWarning(text);
-      return false;
     }
     results_ = std::move(outcome.results);
     last_error_.reset();
@@ -221,42 +190,8 @@ const std::vector<TPenalisedRecord>& TdmEncryptor::PenalisedRecords(
   return PenalisedRecords(holder_id, ScoreCategoryOf(category));
 }
 
-namespace {
-
-// One CSV cell: report text (8-bit, read as Latin-1) as UTF-8, quoted when it must be. A
-// cell that a spreadsheet would take for a formula gets a leading apostrophe.
-std::string CsvCell(std::string_view text) {
-  std::string cell;
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
-    cell += '\'';
-  bool quote = false;
-  for (char c : text) {
-    if (c == '"' || c == ',' || c == '\r' || c == '\n') quote = true;
-    if (c == '"') cell += '"';
-    cell += c;
-  }
-  const std::string utf8 = Latin1ToUtf8(cell);
-  return quote ? '"' + utf8 + '"' : utf8;
-}
-
-}  // namespace
-
 void TdmEncryptor::WritePenalisedRecordsCsv(std::ostream& out, int holder_id, int category) const {
-  out << "Holder_ID,HolderName,Category,Line,Reason\r\n";
-  const auto& all = results_.PenalisedRecords;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const int id = static_cast<int>(i) + 1;
-    if (holder_id != 0 && id != holder_id) continue;
-    const std::string name =
-        CsvCell(i < results_.TempArray.size() ? results_.TempArray[i].HolderName : "");
-    for (int k = 0; k < kScoreCategoryCount; ++k) {
-      if (category >= 0 && k != category) continue;
-      const std::string text = CsvCell(ScoreCategoryText(k));
-      for (const TPenalisedRecord& r : all[i][static_cast<std::size_t>(k)])
-        out << id << ',' << name << ',' << text << ',' << r.Line << ',' << CsvCell(r.Reason)
-            << "\r\n";
-    }
-  }
+  qorva::WritePenalisedRecordsCsv(out, results_, holder_id, category);
 }
 
 void TdmEncryptor::Publish() {
@@ -274,20 +209,19 @@ void TdmEncryptor::Publish() {
     const TTempRecord& r = reports[i];
     cdsReports.Append();
     cdsReports.FieldByName("HOLDERNAME")->SetAsString(r.HolderName);
-    cdsReports.FieldByName("NUMPROPS")->SetAsFloat(r.NumProps);
-    cdsReports.FieldByName("NUMOWNERS")->SetAsFloat(r.NumOwners);
-    cdsReports.FieldByName("CASHTOREMIT")->SetAsCurrency(Currency::FromUnits(r.CashRemitUnits));
+    cdsReports.FieldByName("NUMPROPS")->SetAsInteger(r.NumProps);
+    cdsReports.FieldByName("NUMOWNERS")->SetAsInteger(r.NumOwners);
+    cdsReports.FieldByName("CASHTOREMIT")->SetAsCurrency(r.CashRemit);
     cdsReports.FieldByName("SHARESTOREMIT")->SetAsFloat(r.SharesRemit);
-    cdsReports.FieldByName("SDBOXES")->SetAsFloat(r.SDBoxes);
-    cdsReports.FieldByName("SUMMARYMATCHES")->SetAsString(r.SummaryOk);
-    cdsReports.FieldByName("FILESCORE")->SetAsFloat(RoundHalfEven(r.Score));
+    cdsReports.FieldByName("SDBOXES")->SetAsInteger(r.SDBoxes);
+    cdsReports.FieldByName("SUMMARYMATCHES")->SetAsString(SummaryText(r.SummaryMatches));
+    cdsReports.FieldByName("FILESCORE")->SetAsInteger(FileScore(r.Score));
     cdsReports.FieldByName("HOLDER_ID")->SetAsInteger(static_cast<std::int64_t>(i) + 1);
-    cdsReports.FieldByName("SUMPROPS")->SetAsFloat(r.SumProps);
-    cdsReports.FieldByName("SUMCASHTOREMIT")
-        ->SetAsCurrency(Currency::FromUnits(r.SumCashRemitUnits));
+    cdsReports.FieldByName("SUMPROPS")->SetAsInteger(r.SumProps);
+    cdsReports.FieldByName("SUMCASHTOREMIT")->SetAsCurrency(r.SumCashRemit);
     cdsReports.FieldByName("SUMSHARESTOREMIT")->SetAsFloat(r.SumSharesRemit);
-    cdsReports.FieldByName("NUMRECCOUNT")->SetAsFloat(r.NumRecCount);
-    cdsReports.FieldByName("SUMRECCOUNT")->SetAsFloat(r.SumRecCount);
+    cdsReports.FieldByName("NUMRECCOUNT")->SetAsInteger(r.NumRecCount);
+    cdsReports.FieldByName("SUMRECCOUNT")->SetAsInteger(r.SumRecCount);
     cdsReports.Post();
   }
   cdsReports.First();

@@ -16,8 +16,7 @@
 
 namespace qorva {
 
-// What the loader writes into the main window; the main window (and the command line)
-// implement it.
+// What the loader writes into the main window, which implements it.
 class IEncryptMainWindow {
  public:
   virtual ~IEncryptMainWindow() = default;
@@ -111,16 +110,12 @@ class TdmEncryptor {
   // The same by a score row's category text (cdsReportScoreCategory).
   const std::vector<TPenalisedRecord>& PenalisedRecords(int holder_id,
                                                         std::string_view category) const;
-  // Writes the kept records as CSV for a spreadsheet: a title row, then one row per record
-  // (holder id, holder name, category, line, reason) in report, category and line order;
-  // `holder_id` 0 writes every report, else only that one (and `category` >= 0 only that
-  // category). Text as UTF-8, rows ended by CR LF.
+  // The kept records of the last successful load as CSV (see PenalisedRecordsCsv.h).
   void WritePenalisedRecordsCsv(std::ostream& out, int holder_id = 0, int category = -1) const;
 
  private:
   void Fail(std::optional<int> line, std::string message);
   void EnsureScoreDataSet();
-  static bool FitsTheFields(const TReportResults& results);
   void Publish();
 
   IEncryptMainWindow* main_window_ = nullptr;

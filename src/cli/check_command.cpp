@@ -7,6 +7,8 @@
 #include <string>
 
 #include "AtomicOutput.h"
+#include "PenalisedRecordsCsv.h"
+#include "check_json.h"
 #include "check_report.h"
 #include "cli_session.h"
 #include "command.h"
@@ -50,13 +52,13 @@ class AtomicOutputBuffer : public std::streambuf {
 };
 
 // Writes every kept record as CSV to `path`, whole or not at all.
-bool WriteCsv(TdmEncryptor& module, const std::string& path) {
+bool WriteCsv(const TReportResults& results, const std::string& path) {
   try {
     TAtomicOutput out(path, platform::FileAccess::Usual);
     AtomicOutputBuffer buffer(out);
     std::ostream stream(&buffer);
     stream.exceptions(std::ios::badbit);
-    module.WritePenalisedRecordsCsv(stream);
+    WritePenalisedRecordsCsv(stream, results);
     stream.flush();
     out.Commit();
     return true;
@@ -70,34 +72,25 @@ int RunCheck(const CheckOptions& o) {
   CliSession session;
   ProgressLine progress(stderr, ProgressLine::ShownOn(stderr, o.quiet));
   session.SetProgress(&progress);
-  const bool standard_input = o.file == "-";
-  if (!(standard_input ? session.LoadStandardInput() : session.Load(o.file))) {
-    const auto& error = *session.error();
-    ShowOffendingLine(error);
-    if (o.json) std::fputs(RejectedJson(o.file, error).c_str(), stdout);
+  if (!session.Load(o.file)) {
+    ShowOffendingLine(session.rejection());
+    if (o.json) WriteRejectedJson(stdout, o.file, session.rejection());
     return kExitRejected;
   }
 
-  CheckedFile checked;
-  checked.file = o.file;
-  checked.creator = session.creator();
-  checked.version = session.version();
-  checked.contact = session.contact();
-  checked.all_pass = session.all_pass();
-  checked.reports = ReadReports(session.module());
-  std::string out;
+  const CheckedFile checked = session.checked();
   if (o.json) {
-    out = LoadedJson(checked);
+    WriteLoadedJson(stdout, checked);
   } else {
     std::string before_verdict;
     if (o.details) before_verdict = PenalisedRecordsText(checked);
-    out = ReportTable(checked, o.scores, before_verdict);
-    if (!checked.all_pass && !o.details && LosesPoints(checked))
+    std::string out = ReportTable(checked, o.scores, before_verdict);
+    if (!checked.all_pass() && !o.details && LosesPoints(checked.results))
       out += "The records that cost points: qorva check --details (or --csv FILE).\n";
+    std::fwrite(out.data(), 1, out.size(), stdout);
   }
-  std::fputs(out.c_str(), stdout);
-  if (!o.csv.empty() && !WriteCsv(session.module(), o.csv)) return kExitRejected;
-  return checked.all_pass ? kExitOk : kExitFailed;
+  if (!o.csv.empty() && !WriteCsv(checked.results, o.csv)) return kExitRejected;
+  return checked.all_pass() ? kExitOk : kExitFailed;
 }
 
 CommandRun SetupCheck(CLI::App& app) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "PassRule.h"
 #include "platform.h"
 #include "text_encoding.h"
 
@@ -38,15 +39,11 @@ void CliMessages::Report(bool failed) {
   held_.clear();
 }
 
-CliSession::CliSession()
-    : previous_helper_(SetMessages(&messages_)), module_(std::make_unique<TdmEncryptor>()) {
-  module_->SetMainWindow(this);
-}
+CliSession::CliSession() : previous_helper_(SetMessages(&messages_)) {}
 
-CliSession::~CliSession() {
-  module_->SetMainWindow(nullptr);
-  SetMessages(previous_helper_);
-}
+CliSession::~CliSession() { SetMessages(previous_helper_); }
+
+bool CheckedFile::all_pass() const { return FileMayBeEncrypted(results); }
 
 namespace {
 
@@ -71,48 +68,51 @@ std::string CannotOpen(const std::string& path) {
 
 }  // namespace
 
-bool CliSession::LoadStandardInput() {
-  error_.reset();
-  platform::SetBinaryMode(stdin);
-  const bool loaded = module_->LoadQORVAStream(stdin, "standard input");
-  ReportMessages(!loaded);
-  if (loaded) {
-    has_reports_ = !module_->Results().TempArray.empty();
-    return true;
-  }
-  error_ = module_->LastError();
-  if (!error_) error_ = TdmEncryptor::LoadError{std::nullopt, "The input was not loaded."};
+bool CliSession::Reject(Rejection rejection, const std::string& text, const std::string& detail) {
+  ShowWarning(text, detail);
+  ReportMessages(true);
+  rejection_ = std::move(rejection);
   return false;
 }
 
 bool CliSession::Load(const std::string& path) {
-  error_.reset();
-  if (const std::string problem = CannotOpen(path); !problem.empty()) {
-    ShowWarning(problem);
-    ReportMessages(true);
-    error_ = TdmEncryptor::LoadError{std::nullopt, problem};
-    return false;
-  }
-  if (progress_) {
+  file_ = path;
+  results_ = {};
+  rejection_ = {};
+  const bool standard_input = path == "-";
+  if (!standard_input)
+    if (const std::string problem = CannotOpen(path); !problem.empty())
+      return Reject({std::nullopt, problem}, problem);
+
+  TLoadOptions options;
+  if (progress_ && !standard_input) {
     progress_->Start("Checking");
-    module_->SetProgress([line = progress_](std::uint64_t done, std::uint64_t total) {
+    options.progress = [line = progress_](std::uint64_t done, std::uint64_t total) {
       line->Update(done, total);
       return true;
-    });
+    };
   }
-  const bool loaded = module_->LoadQORVAFile(path);
-  if (progress_) {
-    progress_->Finish();
-    module_->SetProgress(nullptr);
+  TLoadOutcome outcome;
+  if (standard_input) {
+    platform::SetBinaryMode(stdin);
+    outcome = LoadReportStream(stdin, 0, options);
+  } else {
+    outcome = LoadReportFile(path, options);
   }
-  ReportMessages(!loaded);
-  if (loaded) {
-    has_reports_ = !module_->Results().TempArray.empty();
-    return true;
+  if (progress_ && !standard_input) progress_->Finish();
+
+  const std::string text = LoadFailureText(outcome, standard_input ? "standard input" : path);
+  switch (outcome.kind) {
+    case TLoadOutcome::Loaded:
+      results_ = std::move(outcome.results);
+      return true;
+    case TLoadOutcome::LineError:
+      return Reject({outcome.line, outcome.message, outcome.physical_line,
+                     std::move(outcome.line_start), outcome.line_cut},
+                    text, outcome.detail);
+    default:
+      return Reject({std::nullopt, text}, text, outcome.detail);
   }
-  error_ = module_->LastError();
-  if (!error_) error_ = TdmEncryptor::LoadError{std::nullopt, "The file was not loaded."};
-  return false;
 }
 
 std::string PrintableName(const std::string& name) {
@@ -130,14 +130,14 @@ std::size_t PrintableWidth(const std::string& printable) {
   return width;
 }
 
-void ShowOffendingLine(const TdmEncryptor::LoadError& error) {
+void ShowOffendingLine(const Rejection& error) {
   if (!error.line || error.line_start.empty()) return;
   // The start of the line, as kept by the loader's one pass over the input.
   std::string start = error.line_start.substr(0, 72);
   const bool cut = error.line_cut || error.line_start.size() > start.size();
   while (!start.empty() && start.back() == ' ') start.pop_back();
-  std::fprintf(stderr, "Line %d (line %lld of the file, empty lines included) starts:\n  %s%s\n",
-               *error.line, static_cast<long long>(error.physical_line),
+  std::fprintf(stderr, "Line %lld (line %lld of the file, empty lines included) starts:\n  %s%s\n",
+               static_cast<long long>(*error.line), static_cast<long long>(error.physical_line),
                TerminalTextFromLatin1(start).c_str(), cut ? " ..." : "");
 }
 

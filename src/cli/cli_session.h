@@ -1,14 +1,13 @@
-// Loading a report file from the command line: the loader with its messages on stderr, and
-// the values it publishes for the main window kept here instead.
+// Loading a report file from the command line: the loader's result as it comes, progress on
+// stderr, and the messages of a failure printed on stderr.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dEncryptor.h"
+#include "ReportLoader.h"
 #include "progress_line.h"
 #include "w_dialog.h"
 
@@ -35,49 +34,54 @@ class CliMessages : public IMessageHelper {
   std::vector<Held> held_;
 };
 
-class CliSession : public IEncryptMainWindow {
+// Why a file was not loaded.
+struct Rejection {
+  std::optional<std::int64_t> line;  // for a line error: non-empty lines counted
+  std::string message;               // a line error's inner text, else the whole message
+  // For a line error: the line's place among all lines of the file and its start, kept from
+  // the one read.
+  std::int64_t physical_line = 0;
+  std::string line_start{};
+  bool line_cut = false;  // the line goes on beyond line_start
+};
+
+// A loaded file as the command line reports it: its name as given and the loader's results.
+struct CheckedFile {
+  std::string file;
+  const TReportResults& results;
+  // Every report passes and there is at least one: the file may be sealed.
+  bool all_pass() const;
+};
+
+class CliSession {
  public:
   CliSession();
-  ~CliSession() override;
+  ~CliSession();
   CliSession(const CliSession&) = delete;
   CliSession& operator=(const CliSession&) = delete;
 
-  // Loads `path` (a file that is missing, a folder or cannot be opened is rejected here, with
-  // the system's reason). On failure error() says why; the messages are on stderr.
+  // Loads `path`, or standard input for "-" (read once). A file that is missing, a folder or
+  // cannot be opened is rejected up front, with the system's reason. On failure prints why
+  // on stderr and returns false; rejection() then says why.
   bool Load(const std::string& path);
-  // Loads the report from standard input, read once ("-" on the command line).
-  bool LoadStandardInput();
   // Shows the load's progress on `line` (not owned; nullptr for none).
   void SetProgress(ProgressLine* line) { progress_ = line; }
   // Prints the messages shown since the last load or report (an envelope run's).
   void ReportMessages(bool failed) { messages_.Report(failed); }
 
-  TdmEncryptor& module() { return *module_; }
-  // Published by the last successful load, exactly as the loader gave them.
-  const std::string& creator() const { return creator_; }
-  const std::string& version() const { return version_; }
-  const std::string& contact() const { return contact_; }
-  // The loader's verdict, except that a file without any holder report (only one-character
-  // lines, which the loader lets through) never counts as passing: there is nothing to send.
-  bool all_pass() const { return encrypt_enabled_ && has_reports_; }
-
-  // Why the last load failed: the line (for a line error) and the message.
-  const std::optional<TdmEncryptor::LoadError>& error() const { return error_; }
-
-  void SetCreatorValue(const std::string& s) override { creator_ = s; }
-  void SetVersionValue(const std::string& s) override { version_ = s; }
-  void SetContactValue(const std::string& s) override { contact_ = s; }
-  void SetEncryptEnabled(bool enabled) override { encrypt_enabled_ = enabled; }
+  // The last successful load.
+  CheckedFile checked() const { return {file_, results_}; }
+  const Rejection& rejection() const { return rejection_; }
 
  private:
+  bool Reject(Rejection rejection, const std::string& text, const std::string& detail = {});
+
   CliMessages messages_;
-  ProgressLine* progress_ = nullptr;
   IMessageHelper* previous_helper_;
-  std::unique_ptr<TdmEncryptor> module_;
-  std::string creator_, version_, contact_;
-  bool encrypt_enabled_ = false;
-  bool has_reports_ = false;
-  std::optional<TdmEncryptor::LoadError> error_;
+  ProgressLine* progress_ = nullptr;
+  std::string file_;
+  TReportResults results_;
+  Rejection rejection_;
 };
 
 // A name from the command line (a file name is bytes on POSIX) for the terminal: as UTF-8 when
@@ -90,6 +94,6 @@ std::size_t PrintableWidth(const std::string& printable);
 
 // Prints, on stderr, the start of the line that a line error names, so that the user finds
 // it at once.
-void ShowOffendingLine(const TdmEncryptor::LoadError& error);
+void ShowOffendingLine(const Rejection& rejection);
 
 }  // namespace qorva::cli

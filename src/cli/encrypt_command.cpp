@@ -35,17 +35,11 @@ int RunEncrypt(const EncryptOptions& o) {
   session.SetProgress(&progress);
   const std::string& file = o.file;
   if (!session.Load(file)) {
-    ShowOffendingLine(*session.error());
+    ShowOffendingLine(session.rejection());
     return kExitRejected;
   }
-  if (!session.all_pass()) {
-    CheckedFile checked;
-    checked.file = file;
-    checked.creator = session.creator();
-    checked.version = session.version();
-    checked.contact = session.contact();
-    checked.reports = ReadReports(session.module());
-    std::fputs(ReportTable(checked, false).c_str(), stderr);
+  if (!session.checked().all_pass()) {
+    std::fputs(ReportTable(session.checked(), false).c_str(), stderr);
     std::fprintf(stderr, "qorva: error: not encrypted: some reports of %s do not pass.\n",
                  PrintableName(file).c_str());
     return kExitFailed;

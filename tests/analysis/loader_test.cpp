@@ -205,7 +205,7 @@ TEST_F(LoaderTest, ComparesCountsAndTotalsWithTheSummary) {
     lines.insert(lines.end(), c.details.begin(), c.details.end());
     lines.push_back(S1(c.summary(Count(c.details))));
     ASSERT_TRUE(Load(lines));
-    EXPECT_EQ(Result().SummaryOk, c.match ? "Match" : "No Match");
+    EXPECT_EQ(Result().SummaryMatches, c.match);
     EXPECT_EQ(dm_.Results().AllReportsPass, c.match);
     EXPECT_EQ(window_.encrypt, c.match);
   }
@@ -227,13 +227,13 @@ TEST_F(LoaderTest, StoresCountsAndTotalsPerReport) {
   EXPECT_EQ(r.SumProps, 2);
   EXPECT_EQ(r.NumOwners, 4);
   EXPECT_EQ(r.SDBoxes, 1);
-  EXPECT_DOUBLE_EQ(r.CashRemit, 123.45);
-  EXPECT_DOUBLE_EQ(r.SumCashRemit, 123.00);
+  EXPECT_EQ(r.CashRemit, Currency::FromUnits(1234500));
+  EXPECT_EQ(r.SumCashRemit, Currency::FromUnits(1230000));
   EXPECT_DOUBLE_EQ(r.SharesRemit, 1.5);
   EXPECT_DOUBLE_EQ(r.SumSharesRemit, 1.5);
-  EXPECT_EQ(r.SummaryOk, "No Match");
-  EXPECT_EQ(Result(1).SummaryOk, "Match");
-  EXPECT_DOUBLE_EQ(Result(1).CashRemit, 0.01);
+  EXPECT_FALSE(r.SummaryMatches);
+  EXPECT_TRUE(Result(1).SummaryMatches);
+  EXPECT_EQ(Result(1).CashRemit, Currency::FromUnits(100));
   EXPECT_FALSE(dm_.Results().AllReportsPass);
   EXPECT_EQ(window_.encrypt, false);
   ASSERT_EQ(dm_.Results().TempReportScore.size(), 22u);
@@ -253,7 +253,7 @@ TEST_F(LoaderTest, LinesOutsideReportsAndOneCharacterLines) {
   lines.push_back("?");
   ASSERT_TRUE(Load(lines));
   ASSERT_EQ(dm_.Results().TempArray.size(), 2u);
-  EXPECT_EQ(Result(1).SummaryOk, "Match");
+  EXPECT_TRUE(Result(1).SummaryMatches);
   EXPECT_EQ(Result(1).NumRecCount, 4);
   EXPECT_EQ(Result(1).NumOwners, 1);
   EXPECT_EQ(Result(1).Score, 100);
@@ -298,7 +298,7 @@ TEST_F(LoaderTest, FailedLoadKeepsWhatThePreviousLoadPublished) {
   EXPECT_EQ(window_.creator, "-");
   EXPECT_FALSE(window_.encrypt.has_value());
   ASSERT_EQ(dm_.Results().TempArray.size(), 1u);
-  EXPECT_EQ(Result().SummaryOk, "No Match");
+  EXPECT_FALSE(Result().SummaryMatches);
 }
 
 TEST_F(LoaderTest, ReportsProgressAndCanBeCancelled) {
@@ -355,7 +355,8 @@ TEST_F(LoaderTest, OutcomeDoesNotDependOnTheReadBlock) {
         EXPECT_EQ(got.results.TempArray[i].HolderName, expected.results.TempArray[i].HolderName);
         EXPECT_EQ(got.results.TempArray[i].NumRecCount, expected.results.TempArray[i].NumRecCount);
         EXPECT_EQ(got.results.TempArray[i].Score, expected.results.TempArray[i].Score);
-        EXPECT_EQ(got.results.TempArray[i].SummaryOk, expected.results.TempArray[i].SummaryOk);
+        EXPECT_EQ(got.results.TempArray[i].SummaryMatches,
+                  expected.results.TempArray[i].SummaryMatches);
       }
       ASSERT_EQ(got.results.TempReportScore.size(), expected.results.TempReportScore.size());
       for (std::size_t i = 0; i < got.results.TempReportScore.size(); ++i)

@@ -294,7 +294,7 @@ TEST_F(LoaderTest, PassMarkUsesTheUnroundedScore) {
   ASSERT_TRUE(Load(WithHolder(holder, details)));
   EXPECT_DOUBLE_EQ(Result().Score, 74.6);
   EXPECT_EQ(RoundHalfEven(Result().Score), 75);
-  EXPECT_EQ(Result().SummaryOk, "Match");
+  EXPECT_TRUE(Result().SummaryMatches);
   EXPECT_FALSE(dm_.Results().AllReportsPass);
   EXPECT_EQ(window_.encrypt, false);
 }

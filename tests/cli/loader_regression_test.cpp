@@ -29,7 +29,7 @@ TEST(LoaderRegression, EveryStoredInputGivesASoundOutcome) {
         EXPECT_EQ(r.TempReportScore.size(), 11 * r.TempArray.size());
         bool all_pass = true;
         for (const TTempRecord& t : r.TempArray)
-          all_pass = all_pass && t.SummaryOk == "Match" && t.Score >= 75;
+          all_pass = all_pass && t.SummaryMatches && t.Score >= 75;
         EXPECT_EQ(r.AllReportsPass, all_pass);
       } else {
         ASSERT_TRUE(module.LastError());

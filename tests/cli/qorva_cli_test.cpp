@@ -177,15 +177,40 @@ TEST_F(QorvaTest, JsonOfSmallFixture) {
             "Incomplete Software Version Info.");
 }
 
-// The exact bytes: layout, key order, integers without a fraction, shortest decimals, \u
-// escapes. Programs that read the output by line or by text rely on them.
-TEST_F(QorvaTest, JsonTextIsStable) {
-  const RunResult run = Qorva("check --json " + Fixture("small.txt"));
-  ASSERT_EQ(run.exit_code, 0) << run.err;
-  std::string expected = Slurp(Fixture("small.json"));
-  const std::string name = "\"small.txt\"";
-  expected.replace(expected.find(name), name.size(), "\"" + Fixture("small.txt") + "\"");
-  EXPECT_EQ(run.out, expected);
+// The exact bytes of every output, as the programs that read them by line or by text rely
+// on: the JSON's layout, key order, integers without a fraction, shortest decimals and \u
+// escapes; the table's columns and escapes; the CSV's quoting. The fixtures' outputs were
+// saved from the program as it was before the command line formatted the loader's results
+// itself; penalised.txt loses points in every category and quotes Latin-1 and control bytes.
+TEST_F(QorvaTest, OutputsAreStable) {
+  const struct {
+    std::string args;  // {} stands for the fixture's path
+    std::string fixture, expected;
+  } cases[] = {
+      {"check --json {}", "small.txt", "small.json"},
+      {"check --json {}", "penalised.txt", "penalised.json"},
+      {"check --scores --details {}", "penalised.txt", "penalised.table"},
+      {"check {} --csv " + testing::ShellQuote((dir_ / "out.csv").string()), "penalised.txt",
+       "penalised.csv"},
+  };
+  for (const auto& c : cases) {
+    std::string args = c.args;
+    args.replace(args.find("{}"), 2, testing::ShellQuote(Fixture(c.fixture)));
+    const RunResult run = Qorva(args);
+    EXPECT_LE(run.exit_code, 1) << c.expected << run.err;
+    std::string expected = Slurp(Fixture(c.expected));
+    if (c.expected.ends_with(".csv")) {
+      EXPECT_EQ(Slurp(dir_ / "out.csv"), expected);
+      continue;
+    }
+    // The outputs name the file as given.
+    const std::string name =
+        c.expected.ends_with(".json") ? "\"" + c.fixture + "\"" : " " + c.fixture + "\n";
+    const auto at = expected.find(name);
+    ASSERT_NE(at, std::string::npos) << c.expected;
+    expected.replace(at + 1, c.fixture.size(), Fixture(c.fixture));
+    EXPECT_EQ(run.out, expected) << c.expected;
+  }
 }
 
 TEST_F(QorvaTest, JsonEscapesEveryControlAndEightBitByte) {

@@ -1,0 +1,16 @@
+// The penalised records the loader kept, as CSV for a spreadsheet.
+#pragma once
+
+#include <ostream>
+
+#include "ReportLoader.h"
+
+namespace qorva {
+
+// A title row, then one row per kept record (holder id, holder name, category, line,
+// reason) in report, category and line order; `holder_id` 0 writes every report, else only
+// that one (and `category` >= 0 only that category). Text as UTF-8, rows ended by CR LF.
+void WritePenalisedRecordsCsv(std::ostream& out, const TReportResults& results, int holder_id = 0,
+                              int category = -1);
+
+}  // namespace qorva
