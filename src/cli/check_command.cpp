@@ -116,15 +116,15 @@ CommandRun SetupCheck(CLI::App& app) {
 
 }  // namespace
 
-QORVA_COMMAND(check, "check",
-              "Checks a holder report file: structure, summary totals and quality scores.",
-              "Exit status:\n"
-              "  0   the file loaded and every report passes\n"
-              "  1   the file loaded, but some report fails (summary mismatch or score below "
-              "75)\n"
-              "  2   the file was rejected: a line error, unreadable, empty or missing; or the CSV "
-              "file could not be written\n"
-              "  64  bad command line\n",
-              SetupCheck);
+const Command kCheckCommand{
+    "check", "Checks a holder report file: structure, summary totals and quality scores.",
+    "Exit status:\n"
+    "  0   the file loaded and every report passes\n"
+    "  1   the file loaded, but some report fails (summary mismatch or score below "
+    "75)\n"
+    "  2   the file was rejected: a line error, unreadable, empty or missing; or the CSV "
+    "file could not be written\n"
+    "  64  bad command line\n",
+    SetupCheck};
 
 }  // namespace qorva::cli

@@ -11,6 +11,14 @@
 namespace qorva::cli {
 namespace {
 
+// Display width of terminal text (one column per code point).
+std::size_t PrintableWidth(const std::string& printable) {
+  std::size_t width = 0;
+  for (unsigned char c : printable)
+    if ((c & 0xc0) != 0x80) ++width;
+  return width;
+}
+
 enum class Align { Left, Right, Centre };
 
 struct Column {

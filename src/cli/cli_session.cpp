@@ -115,21 +115,6 @@ bool CliSession::Load(const std::string& path) {
   }
 }
 
-std::string PrintableName(const std::string& name) {
-  return IsValidUtf8(name) ? TerminalTextFromUtf8(name) : TerminalTextFromLatin1(name);
-}
-
-std::string PrintableMessage(const std::string& text) {
-  return IsValidUtf8(text) ? TerminalTextFromUtf8(text, true) : TerminalTextFromLatin1(text, true);
-}
-
-std::size_t PrintableWidth(const std::string& printable) {
-  std::size_t width = 0;
-  for (unsigned char c : printable)
-    if ((c & 0xc0) != 0x80) ++width;
-  return width;
-}
-
 void ShowOffendingLine(const Rejection& error) {
   if (!error.line || error.line_start.empty()) return;
   // The start of the line, as kept by the loader's one pass over the input.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ReportLoader.h"
+#include "program.h"
 #include "progress_line.h"
 #include "w_dialog.h"
 
@@ -83,14 +84,6 @@ class CliSession {
   TReportResults results_;
   Rejection rejection_;
 };
-
-// A name from the command line (a file name is bytes on POSIX) for the terminal: as UTF-8 when
-// it is valid UTF-8, else as Latin-1; control characters escaped (see text_encoding.h).
-std::string PrintableName(const std::string& name);
-// A message for stderr, which may quote such a name: the same, its line feeds kept.
-std::string PrintableMessage(const std::string& text);
-// Display width of terminal text (one column per code point).
-std::size_t PrintableWidth(const std::string& printable);
 
 // Prints, on stderr, the start of the line that a line error names, so that the user finds
 // it at once.

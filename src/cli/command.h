@@ -1,10 +1,11 @@
-// The sub-commands of `qorva`. Each lives in its own <name>_command.cpp and registers itself
-// with a static QORVA_COMMAND, so adding one touches no other file.
+// The sub-commands of `qorva`: each lives in its own <name>_command.cpp and is listed in the
+// table of commands.cpp, the one place that names them all.
 #pragma once
 
 #include <functional>
-#include <string>
-#include <vector>
+#include <span>
+
+#include "program.h"
 
 namespace CLI {
 class App;
@@ -12,15 +13,7 @@ class App;
 
 namespace qorva::cli {
 
-// Exit codes shared by every command.
-enum ExitCode : int {
-  kExitOk = 0,        // check: every report passes; encrypt: envelope written
-  kExitFailed = 1,    // check: loaded, but some report fails; encrypt: refused
-  kExitRejected = 2,  // the file was rejected or could not be read; any other failure
-  kExitUsage = 64,    // bad command line
-};
-
-// Runs a command once its options have been parsed; returns the exit code.
+// Runs a command once its options have been parsed; returns the exit status.
 using CommandRun = std::function<int()>;
 
 struct Command {
@@ -32,14 +25,14 @@ struct Command {
   CommandRun (*setup)(CLI::App& app);
 };
 
-// Every registered command, sorted by name.
-const std::vector<Command>& Commands();
+extern const Command kCheckCommand;
+extern const Command kEncryptCommand;
 
-struct CommandRegistrar {
-  explicit CommandRegistrar(const Command& command);
-};
+// Every command of qorva, in the order of its help.
+std::span<const Command* const> Commands();
 
-#define QORVA_COMMAND(id, ...) \
-  static const ::qorva::cli::CommandRegistrar qorva_command_##id({__VA_ARGS__})
+// qorva's main(): the command line parsed against the table, the command run, and a standard
+// output that could not be written taken for a failure.
+int QorvaMain(int argc, char** argv);
 
 }  // namespace qorva::cli

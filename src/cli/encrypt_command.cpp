@@ -90,18 +90,19 @@ CommandRun SetupEncrypt(CLI::App& app) {
 
 }  // namespace
 
-QORVA_COMMAND(encrypt, "encrypt",
-              "Checks a holder report file and, when every report passes, seals it into an "
-              "envelope.",
-              "The envelope is DIR/<file name without its extension>.HDE; its path is printed.\n"
-              "\n"
-              "Exit status:\n"
-              "  0   the envelope was written\n"
-              "  1   refused: some report fails (summary mismatch or score below 75)\n"
-              "  2   the file was rejected, or the envelope could not be made\n"
-              "  64  bad command line\n"
-              "  130 interrupted (Ctrl-C); 128+N for signal N: 129 hang-up, 131 quit,\n"
-              "      141 broken pipe, 143 terminate. No envelope, no working file left.\n",
-              SetupEncrypt);
+const Command kEncryptCommand{
+    "encrypt",
+    "Checks a holder report file and, when every report passes, seals it into an "
+    "envelope.",
+    "The envelope is DIR/<file name without its extension>.HDE; its path is printed.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the envelope was written\n"
+    "  1   refused: some report fails (summary mismatch or score below 75)\n"
+    "  2   the file was rejected, or the envelope could not be made\n"
+    "  64  bad command line\n"
+    "  130 interrupted (Ctrl-C); 128+N for signal N: 129 hang-up, 131 quit,\n"
+    "      141 broken pipe, 143 terminate. No envelope, no working file left.\n",
+    SetupEncrypt};
 
 }  // namespace qorva::cli
