@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 #include "DisplayFormat.h"
+#include "errors.h"
 
 namespace qorva {
 
@@ -29,9 +29,9 @@ std::optional<std::int64_t> UnitsOf(const DecimalValue& d) {
 }  // namespace
 
 Currency Currency::FromDouble(double v) {
-  if (!std::isfinite(v)) throw std::out_of_range("Not a finite amount");
+  if (!std::isfinite(v)) throw Error(ErrorKind::Internal, "Not a finite amount");
   const auto units = UnitsOf(RoundToDecimals(DecimalValue::FromDouble(v), 4));
-  if (!units) throw std::out_of_range("Amount out of range");
+  if (!units) throw Error(ErrorKind::Internal, "Amount out of range");
   return FromUnits(*units);
 }
 
@@ -78,7 +78,7 @@ std::string Currency::ToString() const {
 Currency& Currency::operator+=(Currency other) {
   std::int64_t r = 0;
   if (__builtin_add_overflow(units_, other.units_, &r))
-    throw std::overflow_error("Currency overflow");
+    throw Error(ErrorKind::Internal, "Currency overflow");
   units_ = r;
   return *this;
 }
@@ -86,7 +86,7 @@ Currency& Currency::operator+=(Currency other) {
 Currency& Currency::operator-=(Currency other) {
   std::int64_t r = 0;
   if (__builtin_sub_overflow(units_, other.units_, &r))
-    throw std::overflow_error("Currency overflow");
+    throw Error(ErrorKind::Internal, "Currency overflow");
   units_ = r;
   return *this;
 }

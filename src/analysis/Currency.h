@@ -21,7 +21,7 @@ class Currency {
     return c;
   }
   // Rounds half away from zero at the fourth decimal, from the exact value of `v`.
-  // Throws std::out_of_range for NaN, infinities and values beyond the range.
+  // Throws Error (Internal) for NaN, infinities and values beyond the range.
   static Currency FromDouble(double v);
   // Decimal text: optional blanks, optional sign, digits with an optional "." and
   // fraction (more than four decimals round half away from zero). nullopt when the
@@ -33,7 +33,7 @@ class Currency {
   // Plain decimal text without trailing zeros: "1234.5", "-0.01", "0".
   std::string ToString() const;
 
-  // Arithmetic throws std::overflow_error rather than wrap.
+  // Arithmetic throws Error (Internal) rather than wrap.
   Currency& operator+=(Currency other);
   Currency& operator-=(Currency other);
   friend Currency operator+(Currency a, Currency b) { return a += b; }

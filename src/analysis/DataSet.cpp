@@ -133,7 +133,7 @@ Currency CurrencyOf(const TFieldValue& v) {
   if (auto* d = std::get_if<double>(&v)) {
     try {
       return Currency::FromDouble(*d);
-    } catch (const std::out_of_range&) {
+    } catch (const Error&) {
       return Currency();
     }
   }
@@ -278,7 +278,7 @@ TFieldValue TCurrencyField::FromInteger(std::int64_t v) const {
 TFieldValue TCurrencyField::FromFloat(double v) const {
   try {
     return Currency::FromDouble(v);
-  } catch (const std::out_of_range&) {
+  } catch (const Error&) {
     ConversionError(FormatGeneral(v, 15));
   }
 }

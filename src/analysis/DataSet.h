@@ -35,21 +35,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "Currency.h"
+#include "errors.h"
 
 namespace qorva {
 
 class TClientDataSet;
 class TDataSource;
 
-class EDatabaseError : public std::runtime_error {
+// A dataset used the wrong way (a missing field, a value the field cannot hold).
+class EDatabaseError : public Error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit EDatabaseError(const std::string& message) : Error(ErrorKind::Internal, message) {}
 };
 
 enum class TFieldType { ftString, ftFixedChar, ftInteger, ftBoolean, ftCurrency, ftFloat };

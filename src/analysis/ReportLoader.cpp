@@ -27,9 +27,9 @@ constexpr double kShortDateWindow = 18250;  // days
 constexpr double kLongDateWindow = 54750;
 constexpr char kNotApplicable[] = "QORVA 1 (N/A)";
 
-[[noreturn]] void Fail(std::string message) { throw TLineError{std::move(message), {}, {}}; }
-[[noreturn]] void FailAt(std::string message, const char* field, TColumn column) {
-  throw TLineError{std::move(message), field, column};
+[[noreturn]] void Fail(const std::string& message) { throw TLineError(message); }
+[[noreturn]] void FailAt(const std::string& message, const char* field, TColumn column) {
+  throw TLineError(message, field, column);
 }
 
 // `value`: the field's text (as it stands or trimmed) from its `column`.
@@ -468,11 +468,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-struct ReadFailure {
-  int error;  // errno of the failed read
-};
-struct Cancelled {};
-
 // Splits the file into lines: a line feed, or a carriage return and line feed, ends a
 // line; Ctrl-Z ends the text. Reads in large blocks; a line longer than a block is passed
 // on as its head plus its length and punctuation, so memory stays bounded.
@@ -545,11 +540,15 @@ class TLineReader {
     Preserve();
     const std::size_t got = std::fread(into, 1, n, f_);
     if (got < n) {
-      if (std::ferror(f_)) throw ReadFailure{errno};
+      if (std::ferror(f_)) {
+        // errno, on every system: the C library's code, not the operating system's.
+        const std::error_code reason(errno, std::generic_category());
+        throw Error(ErrorKind::Io, WithReason("Cannot read the file", reason), reason);
+      }
       eof_ = true;
     }
     done_ += got;
-    if (options_.progress && !options_.progress(done_, std::max(total_, done_))) throw Cancelled{};
+    options_.progress(done_, std::max(total_, done_));
     if (const void* z = std::memchr(into, 26, got)) {
       eof_ = true;
       return static_cast<const char*>(z) - into;
@@ -623,7 +622,7 @@ TLoadOutcome Load(std::FILE* f, std::uint64_t size, const TLoadOptions& options)
     try {
       reader.Run([&](const TReportLine& line) { pass.Line(line); });
       pass.Finish();
-    } catch (TLineError& e) {
+    } catch (const TLineError& e) {
       outcome.kind = TLoadOutcome::LineError;
       outcome.line = pass.LineCounter();
       outcome.physical_line = pass.PhysicalLine();
@@ -631,7 +630,7 @@ TLoadOutcome Load(std::FILE* f, std::uint64_t size, const TLoadOptions& options)
       outcome.line_start = start;
       outcome.line_cut = reader.LastLineLength() > start.size();
       outcome.detail = LineErrorDetail(e, start, reader.LastLineLength(), pass.HolderLength());
-      outcome.message = std::move(e.message);
+      outcome.message = e.what();
       return outcome;
     }
     if (pass.LineCounter() == 0) {
@@ -643,18 +642,15 @@ TLoadOutcome Load(std::FILE* f, std::uint64_t size, const TLoadOptions& options)
       return outcome;
     }
     outcome.results = std::move(pass.Results());
-  } catch (Cancelled&) {
+  } catch (const Cancelled&) {
     outcome = {};
     outcome.kind = TLoadOutcome::Cancelled;
-  } catch (const ReadFailure& e) {
-    // The system's reason goes beside the box's own text, which stays as it is.
+  } catch (const std::exception& e) {
+    // A read that failed, or memory running out on a pathological file: the reason goes
+    // beside the box's own text, which stays as it is.
     outcome = {};
     outcome.kind = TLoadOutcome::CannotAccess;
-    if (e.error != 0) outcome.detail = std::generic_category().message(e.error) + ".";
-  } catch (...) {
-    // A read failure, or memory running out on a pathological file.
-    outcome = {};
-    outcome.kind = TLoadOutcome::CannotAccess;
+    outcome.detail = FailureDetail(e);
   }
   return outcome;
 }

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +15,8 @@
 #include "Currency.h"
 #include "ReportScore.h"
 #include "ReportText.h"
+#include "errors.h"
+#include "progress.h"
 
 namespace qorva {
 
@@ -64,9 +65,14 @@ struct TReportLine {
   bool punctuation = false;
 };
 
-// A structural error at the current line; ends the load.
-struct TLineError {
-  std::string message;
+// A structural error at the current line; ends the load. Its message is the line error's
+// inner text ("Empty Owner Lastname.").
+class TLineError : public Error {
+ public:
+  explicit TLineError(const std::string& message, std::string field = {},
+                      std::optional<TColumn> column = {})
+      : Error(ErrorKind::Damaged, message), field(std::move(field)), column(column) {}
+
   // The field at fault, when the error is about one: its name and place in the line.
   std::string field;
   std::optional<TColumn> column;
@@ -127,8 +133,8 @@ class TReportPass {
 
 struct TLoadOptions {
   std::size_t block_size = 1u << 20;
-  // Bytes read so far and the file size; false cancels.
-  std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
+  // Hears the bytes read so far of the file's size; its Cancelled stops the load.
+  Progress progress;
 };
 
 struct TLoadOutcome {

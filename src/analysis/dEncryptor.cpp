@@ -98,36 +98,42 @@ void TdmEncryptor::Fail(std::optional<int> line, std::string message) {
   last_error_ = LoadError{line, std::move(message)};
 }
 
-TLoadOutcome TdmEncryptor::ReadQORVAFile(
-    const std::string& FileToLoad,
-    const std::function<bool(std::uint64_t, std::uint64_t)>& progress) {
-  TLoadOptions options;
-  options.progress = progress;
-  return LoadReportFile(FileToLoad, options);
+namespace {
+
+// The outcome of `read`; a failure that escapes it (memory running out) counts as input that
+// cannot be read, with its reason.
+template <class Read>
+TLoadOutcome Guarded(Read&& read) {
+  try {
+    return read();
+  } catch (const std::exception& e) {
+    TLoadOutcome outcome;
+    outcome.kind = TLoadOutcome::CannotAccess;
+    outcome.detail = FailureDetail(e);
+    return outcome;
+  }
+}
+
+}  // namespace
+
+TLoadOutcome TdmEncryptor::ReadQORVAFile(const std::string& FileToLoad, const Progress& progress) {
+  return Guarded([&] {
+    TLoadOptions options;
+    options.progress = progress;
+    return LoadReportFile(FileToLoad, options);
+  });
 }
 
 bool TdmEncryptor::LoadQORVAFile(const std::string& FileToLoad) {
-  TLoadOutcome outcome;
-  try {
-    outcome = ReadQORVAFile(FileToLoad, progress_);
-  } catch (...) {
-    outcome = TLoadOutcome{};
-    outcome.kind = TLoadOutcome::CannotAccess;
-  }
-  return FinishLoad(FileToLoad, std::move(outcome));
+  return FinishLoad(FileToLoad, ReadQORVAFile(FileToLoad, progress_));
 }
 
 bool TdmEncryptor::LoadQORVAStream(std::FILE* in, const std::string& name) {
-  TLoadOutcome outcome;
-  try {
-    TLoadOptions options;
-    options.progress = progress_;
-    outcome = LoadReportStream(in, 0, options);
-  } catch (...) {
-    outcome = TLoadOutcome{};
-    outcome.kind = TLoadOutcome::CannotAccess;
-  }
-  return FinishLoad(name, std::move(outcome));
+  return FinishLoad(name, Guarded([&] {
+                      TLoadOptions options;
+                      options.progress = progress_;
+                      return LoadReportStream(in, 0, options);
+                    }));
 }
 
 bool TdmEncryptor::FinishLoad(const std::string& FileToLoad, TLoadOutcome outcome) {
@@ -163,13 +169,16 @@ bool TdmEncryptor::FinishLoad(const std::string& FileToLoad, TLoadOutcome outcom
     last_error_.reset();
     Publish();
     return true;
-  } catch (...) {
-    // Nothing may escape the loader; memory running out is reported like a read failure.
+  } catch (const std::exception& e) {
+    // Nothing may escape the loader: memory running out is reported like a read failure,
+    // and kept in LastError() even when the box itself cannot be shown.
     const std::string text = "Unable to access file \r\r" + FileToLoad + "\r";
     Fail(std::nullopt, text);
+    last_error_->detail = FailureDetail(e);
     try {
-      ShowWarning(text);
-    } catch (...) {
+      ShowWarning(text, last_error_->detail);
+    } catch (const std::exception&) {
+      // The failure is in LastError(); there is no other way left to say it.
     }
     return false;
   }

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "DataSet.h"
 #include "ReportLoader.h"
+#include "progress.h"
 #include "uTztStringField.h"
 
 namespace qorva {
@@ -68,9 +68,7 @@ class TdmEncryptor {
   // LoadQORVAFile in two halves, for a caller that reads on a worker thread: ReadQORVAFile
   // touches nothing of the module and shows nothing (safe on any thread); FinishLoad, on
   // the datasets' thread, shows the failure or publishes the results, as LoadQORVAFile does.
-  static TLoadOutcome ReadQORVAFile(
-      const std::string& FileToLoad,
-      const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress);
+  static TLoadOutcome ReadQORVAFile(const std::string& FileToLoad, const Progress& progress);
   bool FinishLoad(const std::string& FileToLoad, TLoadOutcome outcome);
   // LoadQORVAFile on an open stream (standard input, a named pipe), read exactly once;
   // `name` stands for the path in messages.
@@ -80,11 +78,9 @@ class TdmEncryptor {
   void ErrorMsg(int LineNum, const std::string& Mesg, const std::string& detail = {});
 
   void SetMainWindow(IEncryptMainWindow* w) { main_window_ = w; }  // not owned; nullptr = nobody
-  // Called now and then during a load with the bytes read so far and the file size;
-  // returning false cancels the load (no message, nothing published).
-  void SetProgress(std::function<bool(std::uint64_t done, std::uint64_t total)> cb) {
-    progress_ = std::move(cb);
-  }
+  // Hears the bytes read so far of the file's size during a load; a Cancelled from it stops
+  // the load (no message, nothing published).
+  void SetProgress(Progress progress) { progress_ = std::move(progress); }
 
   struct LoadError {
     std::optional<int> line;  // set for line errors
@@ -119,7 +115,7 @@ class TdmEncryptor {
   void Publish();
 
   IEncryptMainWindow* main_window_ = nullptr;
-  std::function<bool(std::uint64_t, std::uint64_t)> progress_;
+  Progress progress_;
   std::optional<LoadError> last_error_;
   bool last_cancelled_ = false;
   TReportResults results_;

@@ -69,7 +69,7 @@ bool TQorvaApplication::notify(QObject* receiver, QEvent* event) {
   } catch (const std::exception& e) {
     crash_reporter_.Report(e.what());
   } catch (...) {
-    crash_reporter_.Report({});
+    crash_reporter_.Report({});  // not a std::exception: it has no message to add
   }
   return false;
 }

@@ -22,6 +22,7 @@ namespace qorva {
 namespace {
 
 int g_show_delay_ms = 500;
+constexpr char kUnexpected[] = "An unexpected error occurred.";
 constexpr int kPollMs = 50;
 std::function<void(TProgressWindow&)> g_progress_hook;
 std::function<void()> g_worker_start_hook;
@@ -96,7 +97,7 @@ class TJob : public QObject {
     connect(&watcher_, &QFutureWatcher<void>::finished, this, [this] { Ended(); });
   }
 
-  void Run(std::function<void(const TProgressFn&)> work) {
+  void Run(std::function<void(const Progress&)> work) {
     g_job = this;
     previous_ = SetMessages(&messages_);
     // The window takes no input of its own while its job runs, also before the dialog shows.
@@ -106,13 +107,19 @@ class TJob : public QObject {
     watcher_.setFuture(
         QtConcurrent::run([this, work = std::move(work), hook = g_worker_start_hook] {
           if (hook) hook();
-          const TProgressFn progress = [this](std::uint64_t done, std::uint64_t total) {
-            return Progress(done, total);
+          const Progress progress = [this](std::uint64_t done, std::uint64_t total) {
+            Report(done, total);
           };
+          // Nothing may end the worker thread abnormally. The work reports its own failures;
+          // one that escapes it is held back with its messages and shown after them.
           try {
             work(progress);
+          } catch (const Cancelled&) {
+            // The user's own choice: nothing to say.
+          } catch (const std::exception& e) {
+            messages_.ShowDetailed(MessageKind::Warning, kUnexpected, e.what());
           } catch (...) {
-            // The work reports its own failures; nothing may end the worker thread abnormally.
+            messages_.Show(MessageKind::Warning, kUnexpected);  // no message to add
           }
         }));
   }
@@ -156,14 +163,13 @@ class TJob : public QObject {
   }
 
  private:
-  bool Progress(std::uint64_t done, std::uint64_t total) {
+  void Report(std::uint64_t done, std::uint64_t total) {
     done_ = done;
     total_ = total;
     if (cancel_requested_) {
       cancel_seen_ = true;
-      return false;
+      throw Cancelled();
     }
-    return true;
   }
 
   int Percent() const {
@@ -275,7 +281,7 @@ void TProgressWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool TBackgroundJob::Start(QWidget* owner, const QString& text,
-                           std::function<void(const TProgressFn&)> work,
+                           std::function<void(const Progress&)> work,
                            std::function<void(bool)> finished) {
   if (g_job) return false;
   auto* job = new TJob(owner, text, std::move(finished));

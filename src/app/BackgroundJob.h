@@ -7,17 +7,15 @@
 
 #include <QDialog>
 #include <QString>
-#include <cstdint>
 #include <functional>
+
+#include "progress.h"
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace qorva {
-
-// Bytes done so far / total; returns false once the user has cancelled.
-using TProgressFn = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
 // The progress dialog: what is being done, a percentage bar and a Cancel button. Esc and the
 // title bar's close button cancel too; the dialog stays until its job has ended.
@@ -45,12 +43,13 @@ class TProgressWindow : public QDialog {
 
 class TBackgroundJob {
  public:
-  // Runs `work` on a worker thread with a progress function to call now and then; then, on
-  // the window's thread: closes the progress dialog, shows the messages the work gave (in
-  // order) and calls `finished` with whether the work saw the user's cancel. Returns false,
-  // and runs nothing, while another job is under way.
+  // Runs `work` on a worker thread with a progress to report to now and then, which throws
+  // Cancelled once the user has cancelled; then, on the window's thread: closes the progress
+  // dialog, shows the messages the work gave (in order) and calls `finished` with whether the
+  // work saw the user's cancel. A failure that escapes the work is shown after its messages.
+  // Returns false, and runs nothing, while another job is under way.
   static bool Start(QWidget* owner, const QString& text,
-                    std::function<void(const TProgressFn& progress)> work,
+                    std::function<void(const Progress& progress)> work,
                     std::function<void(bool cancelled)> finished);
   // A job is under way (from Start until its `finished` has returned).
   static bool Running();

@@ -324,7 +324,7 @@ void TfmEncryptMain::LoadReport(const QString& path, std::function<void()> on_lo
   outcome->kind = TLoadOutcome::CannotAccess;  // what a read that throws leaves
   TBackgroundJob::Start(
       this, "Checking " + FileNamePart(path) + "...",
-      [file, outcome](const TProgressFn& progress) {
+      [file, outcome](const Progress& progress) {
         *outcome = TdmEncryptor::ReadQORVAFile(file, progress);
       },
       [this, file, outcome, on_loaded = std::move(on_loaded)](bool) {
@@ -421,23 +421,26 @@ void TfmEncryptMain::btnEncryptClick() {
   const std::string input_path = QORVAFileName;
   const std::string output_path = ResultFile;
   auto ok = std::make_shared<bool>(false);
+  auto failure = std::make_shared<std::string>();
   TBackgroundJob::Start(
       this, "Encrypting " + FileNamePart(input) + "...",
-      [input_path, output_path, ok](const TProgressFn& progress) {
+      [input_path, output_path, ok, failure](const Progress& progress) {
         TKVXDecryption* envelope = TKVXDecryption::Instance();
         envelope->SetProgress(progress);
         try {
           *ok = envelope->TwoFishRSADigitalEnvelope("encrypt", input_path, output_path);
-        } catch (...) {
-          *ok = false;  // the envelope has said why
+        } catch (const std::exception& e) {
+          // The envelope has shown its stage; the failure's own words go with the outcome.
+          *ok = false;
+          *failure = e.what();
         }
         envelope->SetProgress(nullptr);
       },
-      [ok, output_path](bool cancelled) {
+      [ok, failure, output_path](bool cancelled) {
         if (*ok)
           info("Encryption has succeeded!\r\r" + output_path + "\r\rhas been created.");
         else if (!cancelled)  // a cancel was the user's own choice: no failure box
-          ShowWarning("Encryption failed.\r\rNo file has been created.");
+          ShowWarning("Encryption failed.\r\rNo file has been created.", *failure);
       });
 }
 

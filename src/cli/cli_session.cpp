@@ -87,10 +87,7 @@ bool CliSession::Load(const std::string& path) {
   TLoadOptions options;
   if (progress_ && !standard_input) {
     progress_->Start("Checking");
-    options.progress = [line = progress_](std::uint64_t done, std::uint64_t total) {
-      line->Update(done, total);
-      return true;
-    };
+    options.progress = progress_->Reporter();
   }
   TLoadOutcome outcome;
   if (standard_input) {

@@ -52,10 +52,7 @@ int RunEncrypt(const EncryptOptions& o) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(platform::PathFromUtf8(file), ec);
     progress.Start("Sealing", ec ? 0 : size);
-    env->SetProgress([&progress](std::uint64_t done, std::uint64_t total) {
-      progress.Update(done, total);
-      return !Interrupted();
-    });
+    env->SetProgress(progress.Reporter(true));
     // The envelope works in a private folder of its own under the temporary folder.
     try {
       ok = env->TwoFishRSADigitalEnvelope("encrypt", file, envelope);

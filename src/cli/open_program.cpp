@@ -40,8 +40,8 @@ std::string Place(const std::string& report, const std::string& output, bool for
   try {
     PlaceFile(report, output, force ? TReplace::Over : TReplace::Never);
     return {};
-  } catch (const EFileWriteError& e) {
-    if (e.Code == std::errc::file_exists) return output + " exists; use --force to replace it";
+  } catch (const Error& e) {
+    if (e.Reason() == std::errc::file_exists) return output + " exists; use --force to replace it";
     return e.what();
   } catch (const std::exception& e) {
     return e.what();
@@ -155,10 +155,7 @@ int OpenMain(int argc, char** argv) {
   std::error_code sizeError;
   const auto size = std::filesystem::file_size(platform::PathFromUtf8(envelope), sizeError);
   progress.Start("Opening", sizeError ? 0 : size);
-  env->SetProgress([&progress](std::uint64_t done, std::uint64_t total) {
-    progress.Update(done, total);
-    return !Interrupted();
-  });
+  env->SetProgress(progress.Reporter(true));
   bool opened = false;
   std::string why;
   try {

@@ -88,6 +88,13 @@ void ProgressLine::Update(std::uint64_t done, std::uint64_t total) {
   std::fflush(out_);
 }
 
+Progress ProgressLine::Reporter(bool interruptible) {
+  return [this, interruptible](std::uint64_t done, std::uint64_t total) {
+    Update(done, total);
+    if (interruptible && platform::InterruptSignal() != 0) throw Cancelled();
+  };
+}
+
 void ProgressLine::Finish() {
   if (width_ == 0) return;
   std::fprintf(out_, "\r%s\r", std::string(width_, ' ').c_str());

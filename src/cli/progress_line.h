@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "progress.h"
+
 namespace qorva::cli {
 
 class ProgressLine {
@@ -33,6 +35,10 @@ class ProgressLine {
   void Update(std::uint64_t done, std::uint64_t total);
   // Erases the line, so that what follows starts on a clean line.
   void Finish();
+
+  // The progress to hand to the work: draws on this line. With `interruptible`, once an
+  // interrupt has arrived (see interrupt.h) it stops the work by throwing Cancelled.
+  Progress Reporter(bool interruptible = false);
 
   // The line's text for `done` of `total` after `elapsed` seconds.
   static std::string Text(const std::string& label, std::uint64_t done, std::uint64_t total,

@@ -1,9 +1,10 @@
 // The platform layer: every operating-system call that the standard library and our
 // libraries do not cover lives behind this header, with a POSIX and a Windows
 // implementation side by side (platform_posix.cpp, platform_windows.cpp; CMake picks one).
-// Paths are UTF-8 strings throughout; on Windows they become wide paths here. Failures come
-// back as std::error_code in std::system_category() with the platform's own codes (errno
-// here, GetLastError() on Windows).
+// Paths are UTF-8 strings throughout; on Windows they become wide paths here. The primitives
+// report failures as std::error_code in std::system_category() with the platform's own codes
+// (errno here, GetLastError() on Windows), which the layers above keep as an Error's reason;
+// the whole operations that word their own messages (the key file functions) throw Error.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +12,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "progress.h"
 
 namespace qorva::platform {
 
@@ -71,9 +73,9 @@ class File {
   bool Flush(std::error_code& ec);
   bool Close(std::error_code& ec);
 
-  // Copies the rest of `from` into this file, in the kernel where it can; `onBytes` hears
-  // the bytes copied so far and may return false to stop (then ec is operation_canceled).
-  bool CopyFrom(File& from, const std::function<bool(std::uint64_t)>& onBytes, std::error_code& ec);
+  // Copies the rest of `from` into this file, in the kernel where it can; `progress` hears
+  // the bytes copied so far of `from`'s size, and its Cancelled passes on.
+  bool CopyFrom(File& from, const Progress& progress, std::error_code& ec);
 
   // The platform's handle (a descriptor here), for the implementation only.
   std::intptr_t native() const { return handle_; }
@@ -144,17 +146,15 @@ void UntranslatedStandardStreams();
 // std::fopen for a UTF-8 path.
 std::FILE* OpenStdioFile(const std::string& path, const char* mode);
 
-// Reads a small secret file (a private key) whole into `content`. Refuses, with a message
-// naming the file in `error`, anything that is not a regular file, is larger than
-// `maxBytes`, or that other users may access: on POSIX any group or other permission bit
-// (as ssh refuses its keys), checked on the opened file itself. Windows: no permission check.
-bool ReadOwnerOnlyFile(const std::string& path, std::size_t maxBytes, std::string& content,
-                       std::string& error);
+// Reads a small secret file (a private key) whole. Refuses, with an Error whose message
+// names the file, anything that is not a regular file, is larger than `maxBytes`, or that
+// other users may access: on POSIX any group or other permission bit (as ssh refuses its
+// keys), checked on the opened file itself. Windows: no permission check.
+std::string ReadOwnerOnlyFile(const std::string& path, std::size_t maxBytes);
 
 // Creates `path` exclusively (an existing file or link there is never touched) with exactly
 // the permission bits `mode` (POSIX; ignored on Windows), writes `content` and flushes it to
-// disk. On failure nothing is left at `path` and `error` says why.
-bool WriteNewFile(const std::string& path, const std::string& content, unsigned mode,
-                  std::string& error);
+// disk. On failure nothing is left at `path`, and an Error says why.
+void WriteNewFile(const std::string& path, const std::string& content, unsigned mode);
 
 }  // namespace qorva::platform

@@ -8,11 +8,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "errors.h"
 #include "platform.h"
 
 namespace qorva::platform {
@@ -140,10 +142,11 @@ bool File::Close(std::error_code& ec) {
   return true;
 }
 
-bool File::CopyFrom(File& from, const std::function<bool(std::uint64_t)>& onBytes,
-                    std::error_code& ec) {
+bool File::CopyFrom(File& from, const Progress& progress, std::error_code& ec) {
   constexpr std::size_t kPiece = 1 << 20;
   std::uint64_t done = 0;
+  std::error_code sizeError;
+  const std::uint64_t total = from.Size(sizeError);  // 0, not known, when it has none
   bool inKernel = true;
   std::vector<char> buffer;
   for (;;) {
@@ -169,10 +172,7 @@ bool File::CopyFrom(File& from, const std::function<bool(std::uint64_t)>& onByte
     }
     if (got == 0) break;
     done += static_cast<std::uint64_t>(got);
-    if (onBytes && !onBytes(done)) {
-      ec = std::make_error_code(std::errc::operation_canceled);
-      return false;
-    }
+    progress(done, std::max(total, done));
   }
   ec.clear();
   return true;
@@ -299,59 +299,48 @@ std::string Octal(unsigned mode) {
 
 }  // namespace
 
-bool ReadOwnerOnlyFile(const std::string& path, std::size_t maxBytes, std::string& content,
-                       std::string& error) {
-  content.clear();
+std::string ReadOwnerOnlyFile(const std::string& path, std::size_t maxBytes) {
+  auto cannotRead = [&path] {
+    const std::error_code ec = Errno();
+    return Error(ErrorKind::Io, WithReason("cannot read " + path, ec), ec);
+  };
   OwnedFd f{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (f.fd < 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  if (f.fd < 0) throw cannotRead();
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    error = path + " is not a regular file";
-    return false;
-  }
+  if (::fstat(f.fd, &st) != 0) throw cannotRead();
+  if (!S_ISREG(st.st_mode)) throw Error(ErrorKind::Io, path + " is not a regular file");
   if ((st.st_mode & 077) != 0) {
-    error = "permissions " + Octal(st.st_mode) + " for " + path +
-            " are too open: a private key file must be accessible to its owner only "
-            "(chmod 600 " +
-            path + ")";
-    return false;
+    throw Error(ErrorKind::Io,
+                "permissions " + Octal(st.st_mode) + " for " + path +
+                    " are too open: a private key file must be accessible to its owner only "
+                    "(chmod 600 " +
+                    path + ")");
   }
-  if (static_cast<std::size_t>(st.st_size) > maxBytes) {
-    error = path + " is too large for a key file";
-    return false;
-  }
-  content.resize(static_cast<std::size_t>(st.st_size));
+  if (static_cast<std::size_t>(st.st_size) > maxBytes)
+    throw Error(ErrorKind::Damaged, path + " is too large for a key file");
+  std::string content(static_cast<std::size_t>(st.st_size), '\0');
   std::size_t done = 0;
   while (done < content.size()) {
     const ssize_t n = ::read(f.fd, content.data() + done, content.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = "cannot read " + path + ": " + std::strerror(errno);
+      const Error failure = cannotRead();
       content.assign(content.size(), '\0');
-      content.clear();
-      return false;
+      throw failure;
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   content.resize(done);
-  return true;
+  return content;
 }
 
-bool WriteNewFile(const std::string& path, const std::string& content, unsigned mode,
-                  std::string& error) {
+void WriteNewFile(const std::string& path, const std::string& content, unsigned mode) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
-    error = errno == EEXIST ? path + " exists; it is not replaced"
-                            : "cannot create " + path + ": " + std::strerror(errno);
-    return false;
+    const std::error_code ec = Errno();
+    if (errno == EEXIST) throw Error(ErrorKind::Io, path + " exists; it is not replaced", ec);
+    throw Error(ErrorKind::Io, WithReason("cannot create " + path, ec), ec);
   }
   OwnedFd f{fd};
   bool ok = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
@@ -363,10 +352,10 @@ bool WriteNewFile(const std::string& path, const std::string& content, unsigned 
   }
   ok = ok && ::fsync(fd) == 0;
   if (!ok) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    const std::error_code ec = Errno();
     ::unlink(path.c_str());
+    throw Error(FileErrorKind(ec), WithReason("cannot write " + path, ec), ec);
   }
-  return ok;
 }
 
 }  // namespace qorva::platform

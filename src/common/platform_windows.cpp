@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <vector>
 
+#include "errors.h"
 #include "platform.h"
 
 namespace qorva::platform {
@@ -98,39 +100,28 @@ bool RemoveUserRegistryTree(const std::string& key) {
   return last == ERROR_SUCCESS || last == ERROR_FILE_NOT_FOUND;
 }
 
-bool ReadOwnerOnlyFile(const std::string& path, std::size_t maxBytes, std::string& content,
-                       std::string& error) {
+std::string ReadOwnerOnlyFile(const std::string& path, std::size_t maxBytes) {
   // Access on Windows is a matter of the file's access list; the user profile's default
   // keeps other users out, so there is no mode to check here.
-  content.clear();
   std::error_code ec;
   const std::filesystem::path p = PathFromUtf8(path);
-  if (!std::filesystem::is_regular_file(p, ec)) {
-    error = path + " is not a regular file";
-    return false;
-  }
-  if (std::filesystem::file_size(p, ec) > maxBytes) {
-    error = path + " is too large for a key file";
-    return false;
-  }
+  if (!std::filesystem::is_regular_file(p, ec))
+    throw Error(ErrorKind::Io, path + " is not a regular file", ec);
+  if (std::filesystem::file_size(p, ec) > maxBytes)
+    throw Error(ErrorKind::Damaged, path + " is too large for a key file");
   std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
-    return false;
-  }
-  content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  if (!in) throw Error(ErrorKind::Io, "cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool WriteNewFile(const std::string& path, const std::string& content, unsigned /*mode*/,
-                  std::string& error) {
+void WriteNewFile(const std::string& path, const std::string& content, unsigned /*mode*/) {
   const std::wstring wide = PathFromUtf8(path).wstring();
   const int fd =
       ::_wopen(wide.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   if (fd < 0) {
-    error = errno == EEXIST ? path + " exists; it is not replaced"
-                            : "cannot create " + path + ": " + std::strerror(errno);
-    return false;
+    const std::error_code ec(errno, std::generic_category());
+    if (errno == EEXIST) throw Error(ErrorKind::Io, path + " exists; it is not replaced", ec);
+    throw Error(ErrorKind::Io, WithReason("cannot create " + path, ec), ec);
   }
   bool ok = true;
   for (std::size_t done = 0; ok && done < content.size();) {
@@ -141,10 +132,10 @@ bool WriteNewFile(const std::string& path, const std::string& content, unsigned 
   ok = ::_commit(fd) == 0 && ok;
   ::_close(fd);
   if (!ok) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    const std::error_code ec(errno, std::generic_category());
     ::_wunlink(wide.c_str());
+    throw Error(FileErrorKind(ec), WithReason("cannot write " + path, ec), ec);
   }
-  return ok;
 }
 
 std::uint64_t FreeSpace(const std::string& folder, std::error_code& ec) {
@@ -263,20 +254,18 @@ bool File::Close(std::error_code& ec) {
   return true;
 }
 
-bool File::CopyFrom(File& from, const std::function<bool(std::uint64_t)>& onBytes,
-                    std::error_code& ec) {
+bool File::CopyFrom(File& from, const Progress& progress, std::error_code& ec) {
   std::vector<char> buffer(1 << 20);
   std::uint64_t done = 0;
+  std::error_code sizeError;
+  const std::uint64_t total = from.Size(sizeError);  // 0, not known, when it has none
   for (;;) {
     const std::size_t got = from.Read(buffer.data(), buffer.size(), ec);
     if (ec) return false;
     if (got == 0) break;
     if (!Write(buffer.data(), got, ec)) return false;
     done += got;
-    if (onBytes && !onBytes(done)) {
-      ec = std::make_error_code(std::errc::operation_canceled);
-      return false;
-    }
+    progress(done, std::max(total, done));
   }
   ec.clear();
   return true;

@@ -28,10 +28,10 @@ constexpr std::size_t kMaxStored = 65535;
 class ChunkCompressor {
  public:
   explicit ChunkCompressor(int level) : quick_(libdeflate_alloc_compressor(1)) {
-    if (!quick_) throw CryptoError("Out of memory for compression.");
+    if (!quick_) throw Error(ErrorKind::Internal, "Out of memory for compression.");
     if (deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
       libdeflate_free_compressor(quick_);
-      throw CryptoError("Out of memory for compression.");
+      throw Error(ErrorKind::Internal, "Out of memory for compression.");
     }
   }
   ~ChunkCompressor() {
@@ -48,14 +48,15 @@ class ChunkCompressor {
     if (LooksIncompressible(in, n)) return Store(in, n, out);
     if (deflateReset(&z_) != Z_OK ||
         (dictLen && deflateSetDictionary(&z_, dict, static_cast<uInt>(dictLen)) != Z_OK))
-      throw CryptoError("Internal error: the compressor cannot be reset.");
+      throw Error(ErrorKind::Internal, "Internal error: the compressor cannot be reset.");
     out.resize(deflateBound(&z_, static_cast<uLong>(n)) + 16);
     z_.next_in = const_cast<std::uint8_t*>(in);
     z_.avail_in = static_cast<uInt>(n);
     z_.next_out = out.data();
     z_.avail_out = static_cast<uInt>(out.size());
     const int r = deflate(&z_, Z_SYNC_FLUSH);
-    if (r != Z_OK || z_.avail_in != 0) throw CryptoError("Internal error: compression failed.");
+    if (r != Z_OK || z_.avail_in != 0)
+      throw Error(ErrorKind::Internal, "Internal error: compression failed.");
     out.resize(out.size() - z_.avail_out);
     if (out.size() >= StoredSize(n)) Store(in, n, out);
   }
@@ -131,6 +132,8 @@ class WorkerPool {
   void Work(int level) {
     std::unique_ptr<ChunkCompressor> c;
     std::exception_ptr setupError;
+    // Nothing may leave a worker thread: a failure is kept whole and raised again on the
+    // caller's thread when it waits for the chunk.
     try {
       c = std::make_unique<ChunkCompressor>(level);
     } catch (...) {
@@ -179,18 +182,17 @@ std::size_t ReadFull(const DeflateReader& read, std::uint8_t* buf, std::size_t n
 }  // namespace
 
 DeflateResult DeflateChunked(const DeflateReader& read, const DeflateWriter& write, int level,
-                             unsigned threads, std::uint64_t total,
-                             const ProgressCallback& progress) {
-  if (level < 1 || level > 9) throw CryptoError("Unsupported compression level.");
+                             unsigned threads, std::uint64_t total, const Progress& progress) {
+  if (level < 1 || level > 9) throw Error(ErrorKind::Internal, "Unsupported compression level.");
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   DeflateResult result;
   uLong crc = crc32(0L, Z_NULL, 0);
-  if (progress && !progress(0, total)) throw CryptoCancelled();
+  progress(0, total);
   auto emit = [&](const Job& job) {
     write(job.out.data(), job.out.size());
     result.out += job.out.size();
     result.in += job.n;
-    if (progress && !progress(result.in, std::max(total, result.in))) throw CryptoCancelled();
+    progress(result.in, std::max(total, result.in));
   };
 
   // Reads the next chunk into `job` with the tail of the one before as its dictionary.

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "CryptoError.h"
+#include "errors.h"
+#include "progress.h"
 
 namespace qorva {
 
@@ -21,11 +22,10 @@ using DeflateReader = std::function<std::size_t(std::uint8_t* buf, std::size_t n
 using DeflateWriter = std::function<void(const std::uint8_t* data, std::size_t n)>;
 
 // Compresses everything `read` gives at `level` (1..9) on `threads` workers (0 = one per
-// core) and hands the stream to `write` in order. `total` is only for the progress
-// callback; a false answer from it throws CryptoCancelled. Memory stays bounded by a few
-// chunks per worker whatever the input's size.
+// core) and hands the stream to `write` in order. `total` is only for `progress`, whose
+// Cancelled passes on. Memory stays bounded by a few chunks per worker whatever the input's
+// size.
 DeflateResult DeflateChunked(const DeflateReader& read, const DeflateWriter& write, int level,
-                             unsigned threads, std::uint64_t total,
-                             const ProgressCallback& progress);
+                             unsigned threads, std::uint64_t total, const Progress& progress);
 
 }  // namespace qorva

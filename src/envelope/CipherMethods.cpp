@@ -23,36 +23,38 @@ constexpr std::size_t kOaepOverhead = 2 * 32 + 2;
 constexpr std::size_t kBlock = 16;
 
 std::unique_ptr<Botan::Public_Key> LoadPublic(const Bytes& der) {
-  if (der.empty()) throw CryptoError("No RSA public key set.");
+  if (der.empty()) throw Error(ErrorKind::Internal, "No RSA public key set.");
   try {
     Botan::DataSource_Memory src(der.data(), der.size());
     std::unique_ptr<Botan::Public_Key> key(Botan::X509::load_key(src));
-    if (!key || key->algo_name() != "RSA") throw CryptoError("The public key is not an RSA key.");
+    if (!key || key->algo_name() != "RSA")
+      throw Error(ErrorKind::Damaged, "The public key is not an RSA key.");
     return key;
-  } catch (const CryptoError&) {
+  } catch (const Error&) {
     throw;
   } catch (const std::exception& e) {
-    throw CryptoError(std::string("The RSA public key cannot be read: ") + e.what());
+    throw Error(ErrorKind::Damaged, std::string("The RSA public key cannot be read: ") + e.what());
   }
 }
 
 std::unique_ptr<Botan::Private_Key> LoadPrivate(const Bytes& der) {
-  if (der.empty()) throw CryptoError("No RSA private key set.");
+  if (der.empty()) throw Error(ErrorKind::Internal, "No RSA private key set.");
   try {
     Botan::DataSource_Memory src(der.data(), der.size());
     std::unique_ptr<Botan::Private_Key> key(Botan::PKCS8::load_key(src));
-    if (!key || key->algo_name() != "RSA") throw CryptoError("The private key is not an RSA key.");
+    if (!key || key->algo_name() != "RSA")
+      throw Error(ErrorKind::Damaged, "The private key is not an RSA key.");
     return key;
-  } catch (const CryptoError&) {
+  } catch (const Error&) {
     throw;
   } catch (const std::exception& e) {
-    throw CryptoError(std::string("The RSA private key cannot be read: ") + e.what());
+    throw Error(ErrorKind::Damaged, std::string("The RSA private key cannot be read: ") + e.what());
   }
 }
 
 void CheckAction(int action) {
   if (action != efpEncrypt && action != efpDecrypt)
-    throw CryptoError("Unknown cipher action " + std::to_string(action) + ".");
+    throw Error(ErrorKind::Internal, "Unknown cipher action " + std::to_string(action) + ".");
 }
 
 // Twofish on each 16-byte block alone, with RFC 1423 padding (n bytes of value n, n = 1..16,
@@ -64,7 +66,7 @@ class TwofishFreeBlocks : public TCipherTransform {
       cipher_ = Botan::BlockCipher::create_or_throw("Twofish");
       cipher_->set_key(key.data(), key.size());
     } catch (const std::exception& e) {
-      throw CryptoError(std::string("Twofish is not available: ") + e.what());
+      throw Error(ErrorKind::Crypto, std::string("Twofish is not available: ") + e.what());
     }
   }
 
@@ -88,9 +90,9 @@ class TwofishFreeBlocks : public TCipherTransform {
       return;
     }
     if (pending_.size() != kBlock)
-      throw CryptoError(
-          "The encrypted data has a bad length (not a whole number of 16-byte blocks); the "
-          "file is truncated or damaged.");
+      throw Error(ErrorKind::Damaged,
+                  "The encrypted data has a bad length (not a whole number of 16-byte blocks); the "
+                  "file is truncated or damaged.");
     const std::size_t start = out.size();
     Run(pending_.data(), kBlock, out);
     pending_.clear();
@@ -99,8 +101,8 @@ class TwofishFreeBlocks : public TCipherTransform {
     for (std::size_t i = 0; ok && i < pad; ++i) ok = out[start + kBlock - 1 - i] == pad;
     if (!ok) {
       out.resize(start);
-      throw CryptoError(
-          "The encrypted data has bad padding; the key is wrong or the file is damaged.");
+      throw Error(ErrorKind::Damaged,
+                  "The encrypted data has bad padding; the key is wrong or the file is damaged.");
     }
     out.resize(start + kBlock - pad);
   }
@@ -115,7 +117,7 @@ class TwofishFreeBlocks : public TCipherTransform {
       else
         cipher_->decrypt_n(in, out.data() + at, n / kBlock);
     } catch (const std::exception& e) {
-      throw CryptoError(std::string("Twofish failed: ") + e.what());
+      throw Error(ErrorKind::Crypto, std::string("Twofish failed: ") + e.what());
     }
   }
 
@@ -134,7 +136,7 @@ class RsaOaep : public TCipherTransform {
   void Update(const std::uint8_t* in, std::size_t n, Bytes& out) override {
     (void)out;
     in_.insert(in_.end(), in, in + n);
-    if (in_.size() > 4096) throw CryptoError("The data is too long for RSA.");
+    if (in_.size() > 4096) throw Error(ErrorKind::Damaged, "The data is too long for RSA.");
   }
 
   void Finish(Bytes& out) override {
@@ -144,14 +146,15 @@ class RsaOaep : public TCipherTransform {
         Botan::RandomNumberGenerator& rng = Botan::system_rng();
         Botan::PK_Encryptor_EME enc(*key, rng, kOaep);
         if (in_.size() > enc.maximum_input_size())
-          throw CryptoError("The data is too long for the RSA key (" + std::to_string(in_.size()) +
-                            " bytes; at most " + std::to_string(enc.maximum_input_size()) + ").");
+          throw Error(ErrorKind::Internal, "The data is too long for the RSA key (" +
+                                               std::to_string(in_.size()) + " bytes; at most " +
+                                               std::to_string(enc.maximum_input_size()) + ").");
         const auto ct = enc.encrypt(in_.data(), in_.size(), rng);
         out.insert(out.end(), ct.begin(), ct.end());
-      } catch (const CryptoError&) {
+      } catch (const Error&) {
         throw;
       } catch (const std::exception& e) {
-        throw CryptoError(std::string("RSA encryption failed: ") + e.what());
+        throw Error(ErrorKind::Crypto, std::string("RSA encryption failed: ") + e.what());
       }
       return;
     }
@@ -168,8 +171,8 @@ class RsaOaep : public TCipherTransform {
       const Botan::secure_vector<std::uint8_t> pt = dec.decrypt(in_.data(), in_.size());
       out.insert(out.end(), pt.begin(), pt.end());
     } catch (const std::exception&) {
-      throw CryptoKeyMismatch(
-          "RSA decryption failed: the private key does not match or the data is damaged.");
+      throw Error(ErrorKind::KeyMismatch,
+                  "RSA decryption failed: the private key does not match or the data is damaged.");
     }
   }
 
@@ -190,7 +193,7 @@ const char* ShaName(int bits) {
     case 512:
       return "SHA-512";
     default:
-      throw CryptoError("Unsupported SHA hash size " + std::to_string(bits) + ".");
+      throw Error(ErrorKind::Internal, "Unsupported SHA hash size " + std::to_string(bits) + ".");
   }
 }
 
@@ -212,12 +215,12 @@ void TSystemRandom::Fill(std::uint8_t* out, std::size_t n) {
   try {
     Botan::system_rng().randomize(out, n);
   } catch (const std::exception& e) {
-    throw CryptoError(std::string("The system random source failed: ") + e.what());
+    throw Error(ErrorKind::Crypto, std::string("The system random source failed: ") + e.what());
   }
 }
 
 unsigned TSystemRandom::Below(unsigned n) {
-  if (n == 0 || n > 256) throw CryptoError("Random range out of bounds.");
+  if (n == 0 || n > 256) throw Error(ErrorKind::Internal, "Random range out of bounds.");
   // Rejection keeps every value equally likely.
   const unsigned limit = 256 - 256 % n;
   for (;;) {
@@ -250,7 +253,7 @@ Bytes TSHAHashingMethod::Hash(const std::uint8_t* data, std::size_t n) const {
     const auto d = h->final();
     return Bytes(d.begin(), d.end());
   } catch (const std::exception& e) {
-    throw CryptoError(std::string("SHA hashing failed: ") + e.what());
+    throw Error(ErrorKind::Crypto, std::string("SHA hashing failed: ") + e.what());
   }
 }
 
@@ -265,7 +268,7 @@ SecretBytes TSHAHashingMethod::HashSecret(const std::uint8_t* data, std::size_t 
     const Botan::secure_vector<std::uint8_t> d = h->final();
     return SecretBytes(d.begin(), d.end());
   } catch (const std::exception& e) {
-    throw CryptoError(std::string("SHA hashing failed: ") + e.what());
+    throw Error(ErrorKind::Crypto, std::string("SHA hashing failed: ") + e.what());
   }
 }
 
@@ -277,12 +280,15 @@ void TTwofishEncryptionMethod::SetRandomInitVector() {
 void TTwofishEncryptionMethod::SetSecretKeyFromPassPhrase(const SecretBytes& passPhrase,
                                                           int keyBits) {
   if (keyBits != 128 && keyBits != 192 && keyBits != 256)
-    throw CryptoError("Unsupported Twofish key size " + std::to_string(keyBits) + ".");
-  if (!HashingMethod) throw CryptoError("No hashing method set for the Twofish key.");
+    throw Error(ErrorKind::Internal,
+                "Unsupported Twofish key size " + std::to_string(keyBits) + ".");
+  if (!HashingMethod)
+    throw Error(ErrorKind::Internal, "No hashing method set for the Twofish key.");
   const SecretBytes digest = HashingMethod->HashSecret(passPhrase.data(), passPhrase.size());
   const std::size_t n = static_cast<std::size_t>(keyBits) / 8;
   if (digest.size() < n)
-    throw CryptoError("The hash is too short for a " + std::to_string(keyBits) + "-bit key.");
+    throw Error(ErrorKind::Internal,
+                "The hash is too short for a " + std::to_string(keyBits) + "-bit key.");
   key_.assign(digest.begin(), digest.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
@@ -293,17 +299,19 @@ void TTwofishEncryptionMethod::SetSecretKeyFromPassPhrase(const std::string& pas
 
 void TTwofishEncryptionMethod::SetSecretKey(const Bytes& key) {
   if (key.size() != 16 && key.size() != 24 && key.size() != 32)
-    throw CryptoError("A Twofish key has 16, 24 or 32 bytes.");
+    throw Error(ErrorKind::Internal, "A Twofish key has 16, 24 or 32 bytes.");
   key_.assign(key.begin(), key.end());
 }
 
 std::unique_ptr<TCipherTransform> TTwofishEncryptionMethod::Start(int action) const {
   CheckAction(action);
   if (EncryptionMode != emoFreeBlocks)
-    throw CryptoError("Unsupported encryption mode " + std::to_string(EncryptionMode) + ".");
+    throw Error(ErrorKind::Internal,
+                "Unsupported encryption mode " + std::to_string(EncryptionMode) + ".");
   if (PaddingMethod != epmRFC1423)
-    throw CryptoError("Unsupported padding method " + std::to_string(PaddingMethod) + ".");
-  if (key_.empty()) throw CryptoError("No Twofish key set.");
+    throw Error(ErrorKind::Internal,
+                "Unsupported padding method " + std::to_string(PaddingMethod) + ".");
+  if (key_.empty()) throw Error(ErrorKind::Internal, "No Twofish key set.");
   return std::make_unique<TwofishFreeBlocks>(key_, action == efpEncrypt);
 }
 
@@ -324,21 +332,21 @@ void TRSAEncryptionMethod::SetPrivateKey(const Bytes& der) {
 
 std::unique_ptr<TCipherTransform> TRSAEncryptionMethod::Start(int action) const {
   CheckAction(action);
-  if (action == efpEncrypt && public_.empty()) throw CryptoError("No RSA public key set.");
-  if (action == efpDecrypt && private_.empty()) throw CryptoError("No RSA private key set.");
+  if (action == efpEncrypt && public_.empty())
+    throw Error(ErrorKind::Internal, "No RSA public key set.");
+  if (action == efpDecrypt && private_.empty())
+    throw Error(ErrorKind::Internal, "No RSA private key set.");
   return std::make_unique<RsaOaep>(public_, private_, action == efpEncrypt);
 }
 
 std::uint64_t TRSAEncryptionMethod::MaxInput(int action) const {
-  try {
-    if (action == efpEncrypt && !public_.empty()) {
-      const std::size_t k = (LoadPublic(public_)->key_length() + 7) / 8;
-      return k > kOaepOverhead ? k - kOaepOverhead : 0;
-    }
-    if (action == efpDecrypt && !private_.empty())
-      return (LoadPrivate(private_)->key_length() + 7) / 8;
-  } catch (const CryptoError&) {
+  // The keys were checked when they were set; a failure to load one again is said as such.
+  if (action == efpEncrypt && !public_.empty()) {
+    const std::size_t k = (LoadPublic(public_)->key_length() + 7) / 8;
+    return k > kOaepOverhead ? k - kOaepOverhead : 0;
   }
+  if (action == efpDecrypt && !private_.empty())
+    return (LoadPrivate(private_)->key_length() + 7) / 8;
   return 0;
 }
 
@@ -349,7 +357,7 @@ TRSAEncryptionMethod::KeyPair TRSAEncryptionMethod::GenerateKeyPair(std::size_t 
     const auto pkcs8 = key.private_key_info();
     return {Bytes(spki.begin(), spki.end()), Bytes(pkcs8.begin(), pkcs8.end())};
   } catch (const std::exception& e) {
-    throw CryptoError(std::string("RSA key generation failed: ") + e.what());
+    throw Error(ErrorKind::Crypto, std::string("RSA key generation failed: ") + e.what());
   }
 }
 

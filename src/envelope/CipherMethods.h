@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CryptoError.h"
+#include "errors.h"
 
 namespace qorva {
 
@@ -46,7 +46,7 @@ inline SecretBytes SecretFromText(const std::string& text) {
 }
 
 // The one random source: the operating system's, through the crypto library. Throws
-// CryptoError when it fails.
+// Error when it fails.
 class TSystemRandom {
  public:
   static void Fill(std::uint8_t* out, std::size_t n);
@@ -61,7 +61,7 @@ class TSystemRandom {
 class TSHAHashingMethod {
  public:
   int HashSize = 512;  // bits: 160, 256, 384 or 512
-  // The digest of `data`; throws CryptoError for an unsupported size.
+  // The digest of `data`; throws Error for an unsupported size.
   Bytes Hash(const std::string& data) const;
   Bytes Hash(const std::uint8_t* data, std::size_t n) const;
   // The same in wiped memory, for digests that are keys.
@@ -74,7 +74,7 @@ class TCipherTransform {
   virtual ~TCipherTransform() = default;
   // Appends the output for `n` more input bytes to `out`.
   virtual void Update(const std::uint8_t* in, std::size_t n, Bytes& out) = 0;
-  // Appends what remains after the last input; throws CryptoError on bad input.
+  // Appends what remains after the last input; throws Error on bad input.
   virtual void Finish(Bytes& out) = 0;
   // The same for output that is a secret.
   virtual void FinishSecret(SecretBytes& out);
@@ -83,7 +83,7 @@ class TCipherTransform {
 class TEncryptionMethod {
  public:
   virtual ~TEncryptionMethod() = default;
-  // A new transform for `action` (efpEncrypt or efpDecrypt); throws CryptoError when
+  // A new transform for `action` (efpEncrypt or efpDecrypt); throws Error when
   // the method is not ready (no key) or the action is unknown.
   virtual std::unique_ptr<TCipherTransform> Start(int action) const = 0;
   // The largest input that one run accepts; SIZE_MAX when unbounded.
@@ -125,10 +125,10 @@ class TRSAEncryptionMethod : public TEncryptionMethod {
   TRSAEncryptionMethod();
   ~TRSAEncryptionMethod() override;
 
-  // X.509 SubjectPublicKeyInfo DER; throws CryptoError when it is not an RSA public key.
+  // X.509 SubjectPublicKeyInfo DER; throws Error when it is not an RSA public key.
   void SetPublicKey(const Bytes& der);
   const Bytes& PublicKey() const { return public_; }
-  // PKCS#8 PrivateKeyInfo DER (unencrypted); throws CryptoError when it is not an RSA key.
+  // PKCS#8 PrivateKeyInfo DER (unencrypted); throws Error when it is not an RSA key.
   void SetPrivateKey(const Bytes& der);
   const Bytes& PrivateKey() const { return private_; }
 

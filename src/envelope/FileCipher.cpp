@@ -13,11 +13,12 @@ constexpr std::size_t kBuffer = 1 << 20;
 constexpr std::uint64_t kReadFileLimit = 64ull << 20;
 
 void CheckCall(const TEncryptionMethod* method, int action, bool endOfData, bool append) {
-  if (!method) throw CryptoError("No encryption method set.");
+  if (!method) throw Error(ErrorKind::Internal, "No encryption method set.");
   if (action != efpEncrypt && action != efpDecrypt)
-    throw CryptoError("Unknown cipher action " + std::to_string(action) + ".");
-  if (!endOfData) throw CryptoError("Processing data in several parts is not supported.");
-  if (append) throw CryptoError("Appending to an existing file is not supported.");
+    throw Error(ErrorKind::Internal, "Unknown cipher action " + std::to_string(action) + ".");
+  if (!endOfData)
+    throw Error(ErrorKind::Internal, "Processing data in several parts is not supported.");
+  if (append) throw Error(ErrorKind::Internal, "Appending to an existing file is not supported.");
 }
 
 // Opens `source` at `offset` and returns how many bytes to read from there.
@@ -25,41 +26,47 @@ platform::File OpenRange(const std::string& source, std::uint64_t offset, std::u
                          std::uint64_t& length) {
   std::error_code ec;
   platform::File f = platform::OpenForReading(source, ec);
-  if (!f.IsOpen()) throw CryptoError("Cannot open file " + source + ": " + ec.message());
+  if (!f.IsOpen()) throw Error(ErrorKind::Io, WithReason("Cannot open file " + source, ec), ec);
   const std::uint64_t total = f.Size(ec);
-  if (ec) throw CryptoError("Cannot read file " + source + ": " + ec.message());
-  if (offset > total) throw CryptoError("The offset lies beyond the end of " + source + ".");
+  if (ec) throw Error(ErrorKind::Io, WithReason("Cannot read file " + source, ec), ec);
+  if (offset > total)
+    throw Error(ErrorKind::Internal, "The offset lies beyond the end of " + source + ".");
   length = size == 0 ? total - offset : std::min(size, total - offset);
-  if (!f.Seek(offset, ec)) throw CryptoError("Cannot read file " + source + ": " + ec.message());
+  if (!f.Seek(offset, ec))
+    throw Error(ErrorKind::Io, WithReason("Cannot read file " + source, ec), ec);
   return f;
+}
+
+// Reads exactly n bytes of `f` (named `source`) into `into`.
+void ReadExactly(platform::File& f, const std::string& source, std::uint8_t* into, std::size_t n) {
+  std::size_t got = 0;
+  std::error_code ec;
+  while (got < n) {
+    const std::size_t more = f.Read(into + got, n - got, ec);
+    if (more == 0) break;
+    got += more;
+  }
+  if (ec) throw Error(ErrorKind::Io, WithReason("Cannot read file " + source, ec), ec);
+  if (got != n) throw Error(ErrorKind::Io, "Cannot read file " + source + ": it ended early");
 }
 
 // Feeds `length` bytes of `f` through `t`, handing each piece of output to `sink`.
 template <class Sink>
 void Pump(platform::File& f, const std::string& source, std::uint64_t length, TCipherTransform& t,
-          const ProgressCallback& progress, Sink&& sink) {
+          const Progress& progress, Sink&& sink) {
   Bytes in(static_cast<std::size_t>(std::min<std::uint64_t>(length, kBuffer)));
   Bytes out;
   std::uint64_t done = 0;
-  if (progress && !progress(0, length)) throw CryptoCancelled();
+  progress(0, length);
   while (done < length) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kBuffer));
-    std::size_t got = 0;
-    std::error_code ec;
-    while (got < want) {
-      const std::size_t n = f.Read(in.data() + got, want - got, ec);
-      if (n == 0) break;
-      got += n;
-    }
-    if (got != want)
-      throw CryptoError("Cannot read file " + source + ": " +
-                        (ec ? ec.message() : std::string("it ended early")));
+    ReadExactly(f, source, in.data(), want);
     out.clear();
-    t.Update(in.data(), got, out);
+    t.Update(in.data(), want, out);
     sink(out);
-    done += got;
-    if (progress && !progress(done, length)) throw CryptoCancelled();
+    done += want;
+    progress(done, length);
   }
   out.clear();
   t.Finish(out);
@@ -77,7 +84,8 @@ std::uint64_t TFileCipher::ProcessFile(const std::string& source, std::uint64_t 
   std::uint64_t length = 0;
   platform::File in = OpenRange(source, offset, size, length);
   if (length > EncryptionMethod->MaxInput(action))
-    throw CryptoError("The file " + source + " is too long for this encryption method.");
+    throw Error(ErrorKind::Internal,
+                "The file " + source + " is too long for this encryption method.");
   auto t = EncryptionMethod->Start(action);
   TAtomicOutput out(destination, platform::FileAccess::OwnerOnly, Durability);
   std::uint64_t written = 0;
@@ -107,7 +115,7 @@ void TFileCipher::WriteBytes(const std::uint8_t* data, std::size_t size, int act
                              const std::string& destination, bool append) {
   CheckCall(EncryptionMethod, action, endOfData, append);
   if (size > EncryptionMethod->MaxInput(action))
-    throw CryptoError("The data is too long for this encryption method.");
+    throw Error(ErrorKind::Internal, "The data is too long for this encryption method.");
   auto t = EncryptionMethod->Start(action);
   Bytes result;
   t->Update(data, size, result);
@@ -124,19 +132,11 @@ SecretBytes TFileCipher::ReadSecret(const std::string& source, int action, std::
   std::uint64_t length = 0;
   platform::File in = OpenRange(source, 0, 0, length);
   if (length > maxBytes || length > EncryptionMethod->MaxInput(action))
-    throw CryptoError("The file " + source + " is too long for this encryption method.");
+    throw Error(ErrorKind::Internal,
+                "The file " + source + " is too long for this encryption method.");
   auto t = EncryptionMethod->Start(action);
   SecretBytes data(static_cast<std::size_t>(length));
-  std::size_t got = 0;
-  std::error_code ec;
-  while (got < data.size()) {
-    const std::size_t n = in.Read(data.data() + got, data.size() - got, ec);
-    if (n == 0) break;
-    got += n;
-  }
-  if (got != data.size())
-    throw CryptoError("Cannot read file " + source + ": " +
-                      (ec ? ec.message() : std::string("it ended early")));
+  ReadExactly(in, source, data.data(), data.size());
   Bytes early;  // RSA gives nothing before the end; a block cipher would
   t->Update(data.data(), data.size(), early);
   SecretBytes result(early.begin(), early.end());
@@ -154,9 +154,10 @@ std::string TFileCipher::ReadFile(const std::string& source, std::uint64_t offse
   std::uint64_t length = 0;
   platform::File in = OpenRange(source, offset, size, length);
   if (length > EncryptionMethod->MaxInput(action))
-    throw CryptoError("The file " + source + " is too long for this encryption method.");
+    throw Error(ErrorKind::Internal,
+                "The file " + source + " is too long for this encryption method.");
   if (length > kReadFileLimit)
-    throw CryptoError("The file " + source + " is too large to read into memory.");
+    throw Error(ErrorKind::Damaged, "The file " + source + " is too large to read into memory.");
   auto t = EncryptionMethod->Start(action);
   std::string text;
   Pump(in, source, length, *t, nullptr,

@@ -7,7 +7,8 @@
 
 #include "AtomicOutput.h"
 #include "CipherMethods.h"
-#include "CryptoError.h"
+#include "errors.h"
+#include "progress.h"
 
 namespace qorva {
 
@@ -20,8 +21,8 @@ class TFileCipher {
   // Runs `action` over `size` bytes of `source` from `offset` (size 0 = to the end) and
   // writes the result as a new `destination` (beside it, then renamed over it). Returns
   // the bytes written; bytesRead gets the bytes consumed. Only endOfData = true and
-  // append = false are supported. Throws CryptoError (CryptoCancelled when the progress
-  // callback stops it); a failure leaves no destination file behind.
+  // append = false are supported. Throws Error (Cancelled from the progress passes on); a
+  // failure leaves no destination file behind.
   std::uint64_t ProcessFile(const std::string& source, std::uint64_t offset, std::uint64_t size,
                             int action, bool endOfData, const std::string& destination, bool append,
                             std::uint64_t& bytesRead);
@@ -40,14 +41,14 @@ class TFileCipher {
                          std::uint64_t& bytesRead);
 
   // Optional; called during ProcessFile with bytes read so far and the total.
-  void SetProgress(ProgressCallback cb) { progress_ = std::move(cb); }
+  void SetProgress(Progress progress) { progress_ = std::move(progress); }
 
  private:
   // Both WriteFile overloads: the result of `action` over the bytes as a new destination.
   void WriteBytes(const std::uint8_t* data, std::size_t size, int action, bool endOfData,
                   const std::string& destination, bool append);
 
-  ProgressCallback progress_;
+  Progress progress_;
 };
 
 }  // namespace qorva

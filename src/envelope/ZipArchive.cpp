@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "AtomicOutput.h"
@@ -18,11 +19,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A failure with its result code, turned into the return value at the top.
-struct ZipFailure {
+ErrorKind KindOf(int code) {
+  switch (code) {
+    case xerReadError:
+    case xerWriteError:
+      return ErrorKind::Io;
+    case xerBadArchive:
+    case xerUnsafeName:
+    case xerCrcMismatch:
+      return ErrorKind::Damaged;
+    case xerNoSpace:
+      return ErrorKind::NoSpace;
+    default:
+      return ErrorKind::Internal;
+  }
+}
+
+// A failure with its result code, which Zip and Unzip return.
+class ZipFailure : public Error {
+ public:
+  ZipFailure(int code, const std::string& message, std::error_code reason = {})
+      : Error(KindOf(code), message, reason), code(code) {}
   int code;
-  std::string message;
 };
+
+[[noreturn]] void Fail(int code, const std::string& message, std::error_code reason = {}) {
+  throw ZipFailure(code, message, reason);
+}
+
+// Runs the body of Zip or Unzip: a failure becomes its result code and is kept in `last`; a
+// Cancelled passes on.
+template <class Body>
+int Guarded(const char* name, std::optional<Error>& last, Body&& body) {
+  last.reset();
+  try {
+    return body();
+  } catch (const Cancelled&) {
+    throw;
+  } catch (const ZipFailure& f) {
+    last = f;
+    return f.code;
+  } catch (const Error& e) {
+    last = e;
+    return e.Kind() == ErrorKind::NoSpace ? xerNoSpace : xerWriteError;
+  } catch (const std::exception& e) {
+    last = Error(ErrorKind::Internal, std::string(name) + " failed: " + e.what());
+    return xerWriteError;
+  }
+}
 
 constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
 // Sizes from here on get zip64 fields in the local header, reserved before the data is
@@ -133,15 +177,13 @@ class ZipWriter {
       : out_(target, platform::FileAccess::OwnerOnly, durability), force64_(forceZip64) {}
 
   void Add(const std::string& path, const std::string& name, int level, unsigned threads,
-           std::uint64_t& done, std::uint64_t total, const ProgressCallback& progress) {
+           std::uint64_t& done, std::uint64_t total, const Progress& progress) {
     std::error_code ec;
     platform::File in = platform::OpenForReading(path, ec);
-    if (!in.IsOpen())
-      throw ZipFailure{xerReadError, "Cannot open file " + path + ": " + ec.message()};
+    if (!in.IsOpen()) Fail(xerReadError, WithReason("Cannot open file " + path, ec), ec);
     const fs::file_status status = fs::status(platform::PathFromUtf8(path), ec);
     const std::uint64_t size = in.Size(ec);
-    if (ec || !fs::is_regular_file(status))
-      throw ZipFailure{xerReadError, "Not a regular file: " + path};
+    if (ec || !fs::is_regular_file(status)) Fail(xerReadError, "Not a regular file: " + path, ec);
     std::error_code mtimeError;
     const auto mtime = fs::last_write_time(platform::PathFromUtf8(path), mtimeError);
     const std::time_t modified =
@@ -166,13 +208,13 @@ class ZipWriter {
       std::error_code readError;
       const std::size_t got = in.Read(buf, n, readError);
       if (readError)
-        throw ZipFailure{xerReadError, "Cannot read file " + path + ": " + readError.message()};
+        Fail(xerReadError, WithReason("Cannot read file " + path, readError), readError);
       return got;
     };
     const std::uint64_t base = done;
     auto fileProgress = [&](std::uint64_t d, std::uint64_t) {
       done = base + d;
-      return !progress || progress(done, std::max(total, done));
+      progress(done, std::max(total, done));
     };
     if (m.method == 8) {
       const DeflateResult r = DeflateChunked(
@@ -188,14 +230,14 @@ class ZipWriter {
         crc = libdeflate_crc32(crc, buf.data(), got);
         out_.Write(buf.data(), got);
         n += got;
-        if (!fileProgress(n, m.usize)) throw CryptoCancelled();
+        fileProgress(n, m.usize);
       }
       m.crc = crc;
       m.usize = n;
     }
     m.csize = out_.Tell() - dataStart;
     if (!m.zip64Local && (m.usize >= kMax32 || m.csize >= kMax32))
-      throw ZipFailure{xerReadError, "The file " + path + " grew while it was being zipped."};
+      Fail(xerReadError, "The file " + path + " grew while it was being zipped.");
     PatchLocalHeader(m);
     members_.push_back(m);
   }
@@ -250,8 +292,7 @@ class ZipWriter {
   }
 
   void WriteLocalHeader(const Member& m) {
-    if (m.name.size() > 0xFFFF)
-      throw ZipFailure{xerBadParameter, "Member name too long: " + m.name};
+    if (m.name.size() > 0xFFFF) Fail(xerBadParameter, "Member name too long: " + m.name);
     Put(LocalHeader(m));
   }
 
@@ -308,8 +349,7 @@ Archive OpenArchive(const std::string& path) {
     const std::string why = zip_error_strerror(&ze);
     zip_error_fini(&ze);
     const bool unreadable = err == ZIP_ER_OPEN || err == ZIP_ER_NOENT || err == ZIP_ER_READ;
-    throw ZipFailure{unreadable ? xerReadError : xerBadArchive,
-                     "Cannot open the archive " + path + ": " + why};
+    Fail(unreadable ? xerReadError : xerBadArchive, "Cannot open the archive " + path + ": " + why);
   }
   return Archive(z);
 }
@@ -332,31 +372,25 @@ TFilesToProcess& TFilesToProcess::operator=(const std::string& entry) {
   return *this;
 }
 
-int TZipArchive::Fail(int code, const std::string& message) {
-  last_error_ = message;
-  return code;
-}
-
 int TZipArchive::Zip() {
-  last_error_.clear();
-  try {
-    if (ZipFilename.empty()) return Fail(xerBadParameter, "No archive name given.");
+  return Guarded("Zip", last_error_, [&] {
+    if (ZipFilename.empty()) Fail(xerBadParameter, "No archive name given.");
     if (CompressionLevel < 0 || CompressionLevel > 9)
-      return Fail(xerBadParameter,
-                  "Unsupported compression level " + std::to_string(CompressionLevel) + ".");
-    if (FilesToProcess.Empty()) return Fail(xerNothingToDo, "No files to zip.");
+      Fail(xerBadParameter,
+           "Unsupported compression level " + std::to_string(CompressionLevel) + ".");
+    if (FilesToProcess.Empty()) Fail(xerNothingToDo, "No files to zip.");
     std::vector<std::pair<std::string, std::string>> files;
     std::set<std::string> names;
     std::uint64_t total = 0;
     for (const std::string& path : FilesToProcess.Entries()) {
       const std::string name = MemberName(path, PreservePaths);
       if (name.empty() || UnsafeName(name))
-        return Fail(xerBadParameter, "Cannot store " + path + " under a safe member name.");
+        Fail(xerBadParameter, "Cannot store " + path + " under a safe member name.");
       if (!names.insert(name).second)
-        return Fail(xerBadParameter, "Two files would have the member name " + name + ".");
+        Fail(xerBadParameter, "Two files would have the member name " + name + ".");
       std::error_code ec;
       const auto size = fs::file_size(platform::PathFromUtf8(path), ec);
-      if (ec) return Fail(xerReadError, "Cannot open file " + path + ": " + ec.message());
+      if (ec) Fail(xerReadError, WithReason("Cannot open file " + path, ec), ec);
       total += size;
       files.emplace_back(path, name);
     }
@@ -366,24 +400,13 @@ int TZipArchive::Zip() {
       writer.Add(path, name, CompressionLevel, threads_, done, total, progress_);
     writer.Finish();
     return xerSuccess;
-  } catch (const ZipFailure& f) {
-    return Fail(f.code, f.message);
-  } catch (const CryptoCancelled& e) {
-    return Fail(xerCancelled, e.what());
-  } catch (const EFileWriteError& e) {
-    return Fail(e.Code == std::errc::no_space_on_device ? xerNoSpace : xerWriteError, e.what());
-  } catch (const CryptoError& e) {
-    return Fail(xerWriteError, e.what());
-  } catch (const std::exception& e) {
-    return Fail(xerWriteError, std::string("Zip failed: ") + e.what());
-  }
+  });
 }
 
 int TZipArchive::Unzip() {
-  last_error_.clear();
-  try {
-    if (ZipFilename.empty()) return Fail(xerBadParameter, "No archive name given.");
-    if (UnzipToFolder.empty()) return Fail(xerBadParameter, "No folder to unzip to.");
+  return Guarded("Unzip", last_error_, [&] {
+    if (ZipFilename.empty()) Fail(xerBadParameter, "No archive name given.");
+    if (UnzipToFolder.empty()) Fail(xerBadParameter, "No folder to unzip to.");
     Archive za = OpenArchive(ZipFilename);
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     struct Pick {
@@ -400,126 +423,105 @@ int TZipArchive::Unzip() {
       const char* raw = zip_get_name(za.get(), idx, ZIP_FL_ENC_RAW);
       zip_stat_t st;
       if (!raw || zip_stat_index(za.get(), idx, 0, &st) != 0)
-        return Fail(xerBadArchive, "The archive " + ZipFilename + " is damaged.");
+        Fail(xerBadArchive, "The archive " + ZipFilename + " is damaged.");
       const std::string name = raw;
       if (!Selected(FilesToProcess, name)) continue;
       if (UnsafeName(name))
-        return Fail(xerUnsafeName,
-                    "The archive " + ZipFilename + " holds an unsafe member name: " + name);
+        Fail(xerUnsafeName, "The archive " + ZipFilename + " holds an unsafe member name: " + name);
       const bool dir = name.back() == '/' || name.back() == '\\';
       if (dir && !PreservePaths) continue;
       if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-        return Fail(xerBadArchive, "The member " + name + " is password-protected.");
+        Fail(xerBadArchive, "The member " + name + " is password-protected.");
       picks.push_back({idx, PreservePaths ? name : BareName(name), dir ? 0 : st.size,
                        (st.valid & ZIP_STAT_CRC) ? st.crc : 0});
       total += dir ? 0 : st.size;
     }
-    if (picks.empty()) return Fail(xerNothingToDo, "No matching members in " + ZipFilename + ".");
+    if (picks.empty()) Fail(xerNothingToDo, "No matching members in " + ZipFilename + ".");
 
     std::error_code ec;
-    fs::create_directories(UnzipToFolder, ec);
+    fs::create_directories(platform::PathFromUtf8(UnzipToFolder), ec);
     // The declared sizes must fit before anything is written (and bound what is written).
     const std::uint64_t space = platform::FreeSpace(UnzipToFolder, ec);
-    if (!ec && space < total) return Fail(xerNoSpace, "not enough space in " + UnzipToFolder);
+    if (!ec && space < total) Fail(xerNoSpace, "not enough space in " + UnzipToFolder);
     std::vector<std::uint8_t> buf(kIoBuffer);
     std::uint64_t done = 0;
-    if (progress_ && !progress_(0, total)) return Fail(xerCancelled, "Operation cancelled.");
+    progress_(0, total);
     for (const Pick& p : picks) {
       const fs::path target =
           platform::PathFromUtf8(UnzipToFolder) / platform::PathFromUtf8(p.name);
       if (p.name.back() == '/' || p.name.back() == '\\') {
         fs::create_directories(target, ec);
         if (ec)
-          return Fail(xerWriteError,
-                      "Cannot create folder " + target.string() + ": " + ec.message());
+          Fail(xerWriteError,
+               WithReason("Cannot create folder " + platform::PathToUtf8(target), ec), ec);
         continue;
       }
       if (PreservePaths && target.has_parent_path())
         fs::create_directories(target.parent_path(), ec);
       std::unique_ptr<zip_file_t, ZipFileCloser> zf(zip_fopen_index(za.get(), p.index, 0));
       if (!zf)
-        return Fail(xerBadArchive,
-                    "Cannot read the member " + p.name + ": " + zip_strerror(za.get()));
-      TAtomicOutput out(target.string(), platform::FileAccess::OwnerOnly, Durability);
+        Fail(xerBadArchive, "Cannot read the member " + p.name + ": " + zip_strerror(za.get()));
+      TAtomicOutput out(platform::PathToUtf8(target), platform::FileAccess::OwnerOnly, Durability);
       std::uint64_t got = 0;
       std::uint32_t crc = 0;
       for (;;) {
         const zip_int64_t n = zip_fread(zf.get(), buf.data(), buf.size());
         if (n < 0) {
           const int code = zip_error_code_zip(zip_file_get_error(zf.get()));
-          return Fail(code == ZIP_ER_CRC ? xerCrcMismatch : xerBadArchive,
-                      "The member " + p.name + " of " + ZipFilename +
-                          " is damaged: " + zip_file_strerror(zf.get()));
+          Fail(code == ZIP_ER_CRC ? xerCrcMismatch : xerBadArchive,
+               "The member " + p.name + " of " + ZipFilename +
+                   " is damaged: " + zip_file_strerror(zf.get()));
         }
         if (n == 0) break;
         got += static_cast<std::uint64_t>(n);
         // A member that inflates past its declared size is damaged (or hostile): stop now.
         if (got > p.size)
-          return Fail(xerCrcMismatch, "The member " + p.name + " of " + ZipFilename +
-                                          " is larger than its archive says.");
+          Fail(xerCrcMismatch,
+               "The member " + p.name + " of " + ZipFilename + " is larger than its archive says.");
         crc = libdeflate_crc32(crc, buf.data(), static_cast<std::size_t>(n));
         out.Write(buf.data(), static_cast<std::size_t>(n));
         done += static_cast<std::uint64_t>(n);
-        if (progress_ && !progress_(done, std::max(total, done)))
-          return Fail(xerCancelled, "Operation cancelled.");
+        progress_(done, std::max(total, done));
       }
       if (got != p.size || crc != p.crc)
-        return Fail(xerCrcMismatch, "The member " + p.name + " of " + ZipFilename +
-                                        " does not match its checksum.");
+        Fail(xerCrcMismatch,
+             "The member " + p.name + " of " + ZipFilename + " does not match its checksum.");
       out.Commit();
     }
     return xerSuccess;
-  } catch (const ZipFailure& f) {
-    return Fail(f.code, f.message);
-  } catch (const CryptoCancelled& e) {
-    return Fail(xerCancelled, e.what());
-  } catch (const EFileWriteError& e) {
-    return Fail(e.Code == std::errc::no_space_on_device ? xerNoSpace : xerWriteError, e.what());
-  } catch (const CryptoError& e) {
-    return Fail(xerWriteError, e.what());
-  } catch (const std::exception& e) {
-    return Fail(xerWriteError, std::string("Unzip failed: ") + e.what());
-  }
+  });
 }
 
 std::vector<TZipEntry> TZipArchive::ListEntries(const std::string& archive) {
-  try {
-    Archive za = OpenArchive(archive);
-    std::vector<TZipEntry> entries;
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-      const auto idx = static_cast<zip_uint64_t>(i);
-      const char* raw = zip_get_name(za.get(), idx, ZIP_FL_ENC_RAW);
-      zip_stat_t st;
-      if (!raw || zip_stat_index(za.get(), idx, 0, &st) != 0)
-        throw CryptoError("The archive " + archive + " is damaged.");
-      TZipEntry e;
-      e.name = raw;
-      e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-      e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
-      e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
-      entries.push_back(std::move(e));
-    }
-    return entries;
-  } catch (const ZipFailure& f) {
-    throw CryptoError(f.message);
+  Archive za = OpenArchive(archive);
+  std::vector<TZipEntry> entries;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const auto idx = static_cast<zip_uint64_t>(i);
+    const char* raw = zip_get_name(za.get(), idx, ZIP_FL_ENC_RAW);
+    zip_stat_t st;
+    if (!raw || zip_stat_index(za.get(), idx, 0, &st) != 0)
+      throw Error(ErrorKind::Damaged, "The archive " + archive + " is damaged.");
+    TZipEntry e;
+    e.name = raw;
+    e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    entries.push_back(std::move(e));
   }
+  return entries;
 }
 
 std::vector<std::string> TZipArchive::ListMembers(const std::string& archive) {
-  try {
-    Archive za = OpenArchive(archive);
-    std::vector<std::string> names;
-    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-      const char* raw = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-      if (!raw) throw CryptoError("The archive " + archive + " is damaged.");
-      names.emplace_back(raw);
-    }
-    return names;
-  } catch (const ZipFailure& f) {
-    throw CryptoError(f.message);
+  Archive za = OpenArchive(archive);
+  std::vector<std::string> names;
+  const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* raw = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (!raw) throw Error(ErrorKind::Damaged, "The archive " + archive + " is damaged.");
+    names.emplace_back(raw);
   }
+  return names;
 }
 
 }  // namespace qorva

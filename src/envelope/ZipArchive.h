@@ -2,17 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AtomicOutput.h"
-#include "CryptoError.h"
+#include "errors.h"
+#include "progress.h"
 
 namespace qorva {
 
 constexpr int xclHigh = 9;  // the highest compression level
 
-// Result codes of Zip and Unzip.
+// Result codes of Zip and Unzip; LastError() keeps the failure itself.
 enum TZipResult : int {
   xerSuccess = 0,
   xerNothingToDo = 1,   // no files (Zip) or no matching members (Unzip)
@@ -21,7 +23,6 @@ enum TZipResult : int {
   xerBadArchive = 4,    // not a zip archive, truncated or corrupted
   xerUnsafeName = 5,    // a member name would land outside the target folder
   xerCrcMismatch = 6,   // a member's data does not match its checksum or declared size
-  xerCancelled = 7,     // the progress callback asked to stop
   xerBadParameter = 8,  // missing archive name, target folder or level
   xerNoSpace = 9,       // the disk is full, or too full for the declared sizes
 };
@@ -62,7 +63,8 @@ class TZipArchive {
   void AddFilesToProcess(const std::string& path) { FilesToProcess.Add(path); }
 
   // Writes ZipFilename anew from FilesToProcess (beside the target, then renamed over it).
-  // Returns xerSuccess or another code; a failure leaves no partial archive.
+  // Returns xerSuccess or another code; a failure leaves no partial archive. A Cancelled
+  // from the progress passes on (and leaves nothing either).
   int Zip();
   // Extracts the selected members into UnzipToFolder. Every name is checked, and the
   // declared sizes against the free space, before anything is written; a member that
@@ -70,25 +72,24 @@ class TZipArchive {
   // target and renamed when its checksum matched. Returns xerSuccess or another code.
   int Unzip();
 
-  // Optional; called during Zip and Unzip with bytes of file data done and the total.
-  void SetProgress(ProgressCallback cb) { progress_ = std::move(cb); }
+  // Optional; hears the bytes of file data done and the total during Zip and Unzip.
+  void SetProgress(Progress progress) { progress_ = std::move(progress); }
   // Worker threads for Zip; 0 = one per core.
   void SetThreads(unsigned n) { threads_ = n; }
 
-  // The message of the last failure, empty after a success.
-  const std::string& LastErrorMessage() const { return last_error_; }
+  // The last failure of Zip or Unzip, with its message and the system's reason; empty after
+  // a success.
+  const std::optional<Error>& LastError() const { return last_error_; }
 
-  // The members of an archive in central-directory order; throws CryptoError.
+  // The members of an archive in central-directory order; throws Error.
   static std::vector<TZipEntry> ListEntries(const std::string& archive);
-  // The member names of an archive in central-directory order; throws CryptoError.
+  // The member names of an archive in central-directory order; throws Error.
   static std::vector<std::string> ListMembers(const std::string& archive);
 
  private:
-  int Fail(int code, const std::string& message);
-
-  ProgressCallback progress_;
+  Progress progress_;
   unsigned threads_ = 0;
-  std::string last_error_;
+  std::optional<Error> last_error_;
 };
 
 }  // namespace qorva

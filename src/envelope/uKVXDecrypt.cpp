@@ -8,11 +8,12 @@
 
 #include "AtomicOutput.h"
 #include "CipherMethods.h"
-#include "CryptoError.h"
 #include "CryptoSelfTest.h"
 #include "FileCipher.h"
 #include "ZipArchive.h"
+#include "errors.h"
 #include "platform.h"
+#include "progress.h"
 #include "uKVXCodecs.h"
 #include "uKVXFileUtils.h"
 #include "uKVXPublicKey.h"
@@ -88,7 +89,7 @@ bool Exists(const std::string& path) {
 
 void Rename(const std::string& from, const std::string& to) {
   std::error_code ec;
-  if (!platform::RenameOver(from, to, ec)) throw EInOutError(ec.value());
+  if (!platform::RenameOver(from, to, ec)) throw InOutError(ec);
 }
 
 // What a byte costs each kind of step, relative to copying it: the progress bar gives every
@@ -109,7 +110,7 @@ constexpr double kInnerShare = 0.1;
 // planned with an estimate and planned again, over what is left of the bar, once known.
 class TProgressPlan {
  public:
-  explicit TProgressPlan(ProgressCallback cb) : cb_(std::move(cb)) {}
+  explicit TProgressPlan(Progress progress) : progress_(std::move(progress)) {}
 
   // The first plan of all the call's steps; fixes the bar's length.
   void Plan(const std::vector<double>& costs) {
@@ -135,33 +136,27 @@ class TProgressPlan {
     bounds_[first] = from;
     bounds_.back() = total_;
   }
-  // A callback for step `index` that places the step's own done/total in its stretch.
-  ProgressCallback Step(std::size_t index) {
+  // The progress of step `index`: places the step's own done/total in its stretch.
+  Progress Step(std::size_t index) {
     return [this, index](std::uint64_t done, std::uint64_t total) {
       const std::uint64_t lo = bounds_[index], hi = bounds_[index + 1];
       const double part =
           total ? std::min(1.0, static_cast<double>(done) / static_cast<double>(total)) : 1.0;
-      return Report(lo + static_cast<std::uint64_t>(part * static_cast<double>(hi - lo)));
+      Report(lo + static_cast<std::uint64_t>(part * static_cast<double>(hi - lo)));
     };
   }
-  bool Report(std::uint64_t at) {
-    if (cancelled_) return false;
+  // Passes on the listener's Cancelled.
+  void Report(std::uint64_t at) {
     reported_ = std::max(reported_, std::min(at, total_));
-    if (cb_ && !cb_(reported_, total_)) cancelled_ = true;
-    return !cancelled_;
+    progress_(reported_, total_);
   }
-  bool Finish() { return Report(total_); }
-  bool Cancelled() const { return cancelled_; }
-  void ThrowIfCancelled() const {
-    if (cancelled_) throw CryptoCancelled();
-  }
+  void Finish() { Report(total_); }
 
  private:
-  ProgressCallback cb_;
+  Progress progress_;
   std::uint64_t total_ = 1;
   std::uint64_t reported_ = 0;
   std::vector<std::uint64_t> bounds_{0, 1};
-  bool cancelled_ = false;
 };
 
 }  // namespace
@@ -170,13 +165,13 @@ class TProgressPlan {
 // the call and goes, with everything in it, when the call ends, however it ends.
 struct TKVXDecryption::TCall {
   TCall(const std::string& directive, const std::string& file, const std::string& returnName,
-        bool filesList, const ProgressCallback& cb)
+        bool filesList, const Progress& progress)
       : Directive(directive),
         direction(DirectionOf(directive)),
         FileToProcess(file),
         ReturnFileName(returnName),
         bFilesList(filesList),
-        progress(cb) {}
+        progress(progress) {}
   ~TCall() {
     Release();
     if (!P.empty()) DeleteAnyCreatedTempFiles(P, zipName, rsaName, twoName);
@@ -233,16 +228,15 @@ TKVXDecryption* TKVXDecryption::AccessInstance(int Request) {
       FInstance = nullptr;
       break;
     default:
-      throw std::logic_error("Illegal request " + std::to_string(Request) + " in AccessInstance");
+      throw Error(ErrorKind::Internal,
+                  "Illegal request " + std::to_string(Request) + " in AccessInstance");
   }
   return FInstance;
 }
 
 TKVXDecryption* TKVXDecryption::Instance() { return AccessInstance(1); }
 
-void TKVXDecryption::SetProgress(std::function<bool(std::uint64_t, std::uint64_t)> cb) {
-  progress_ = std::move(cb);
-}
+void TKVXDecryption::SetProgress(Progress progress) { progress_ = std::move(progress); }
 
 void TKVXDecryption::SetPrivateKeys(KeyBlockFn newer, KeyBlockFn older) {
   std::vector<KeyBlockFn> keys;
@@ -330,13 +324,16 @@ bool TKVXDecryption::TwoFishRSADigitalEnvelope(const std::string& Directive,
       bool setUp = false;
       try {
         // Components that failed their self-test are not used, whatever the answer was.
-        if (!installed) throw CryptoError(why.empty() ? "The encryption self-test failed." : why);
+        if (!installed)
+          throw Error(ErrorKind::Crypto, why.empty() ? "The encryption self-test failed." : why);
         // Every working file lives in a folder of this call's own, never among other
         // users' files.
         call.folder = std::make_unique<platform::PrivateFolder>("qorva-envelope");
         if (call.folder->path().empty())
-          throw CryptoError("Cannot make a working folder in " + platform::UserTempFolder() + ": " +
-                            call.folder->error().message());
+          throw Error(ErrorKind::Io,
+                      WithReason("Cannot make a working folder in " + platform::UserTempFolder(),
+                                 call.folder->error()),
+                      call.folder->error());
         call.P = WithTrailingSeparator(call.folder->path());
         call.zip = std::make_unique<TZipArchive>();
         call.zip->CompressionLevel = xclHigh;
@@ -370,8 +367,9 @@ bool TKVXDecryption::TwoFishRSADigitalEnvelope(const std::string& Directive,
     }
     call.stage = 9;
     call.stage = 10;  // the working folder goes with the call
-    return call.result && !call.progress.Cancelled();
+    return call.result;
   } catch (...) {
+    // Whatever escapes the operation is named by its stage and passes on whole.
     if (call.stage != 10) info("Error in TwoFishRSADigitalEnvelope:" + std::to_string(call.stage));
     throw;
   }
@@ -391,20 +389,15 @@ void TKVXDecryption::EncryptSteps(TCall& c) {
     const bool hasFolder = fs::path(c.ReturnFileName).has_parent_path();
     const std::string target = hasFolder ? c.ReturnFileName : c.W + c.ReturnFileName;
 
-    const auto copyStep = progress.Step(0);
-    const std::uint64_t reportBytes = FileSize(c.FileToProcess);
-    FileCopy(
-        c.FileToProcess, P + kInputFile,
-        [&](std::uint64_t done) { return copyStep(done, reportBytes); },
-        platform::FileAccess::OwnerOnly, TDurability::Scratch);
+    FileCopy(c.FileToProcess, P + kInputFile, progress.Step(0), platform::FileAccess::OwnerOnly,
+             TDurability::Scratch);
 
     zip.FilesToProcess = "";
     zip.AddFilesToProcess(P + kInputFile);
     zip.ZipFilename = P + kInnerZip;
     zip.SetProgress(progress.Step(1));
     const int innerCode = zip.Zip();  // a failed inner archive shows in the Twofish step
-    progress.ThrowIfCancelled();
-    if (innerCode == xerNoSpace) throw CryptoError(zip.LastErrorMessage());
+    if (innerCode == xerNoSpace) throw *zip.LastError();
 
     const double zipped = static_cast<double>(FileSize(P + kInnerZip));
     progress.Replan(2, {zipped * cost::kTwofish, zipped * cost::kStore, zipped * cost::kCopy});
@@ -438,10 +431,9 @@ void TKVXDecryption::EncryptSteps(TCall& c) {
     zip.ZipFilename = P + kTempEnvelope;
     zip.SetProgress(progress.Step(3));
     std::int64_t code = zip.Zip();
-    progress.ThrowIfCancelled();
     if (fault_) fault_("final-zip", code);
     if (code != xerSuccess) {
-      if (code == xerNoSpace) info(zip.LastErrorMessage());  // said as such
+      if (code == xerNoSpace) info(zip.LastError()->what());  // said as such
       info("Error in final compression.");
       c.result = false;
     }
@@ -452,17 +444,14 @@ void TKVXDecryption::EncryptSteps(TCall& c) {
     // it gets the permissions any new file of the user's gets.
     if (c.result) {
       CheckWritable(target);
-      const std::uint64_t size = FileSize(P + kTempEnvelope);
-      const auto placeStep = progress.Step(4);
-      FileCopy(
-          P + kTempEnvelope, target, [&](std::uint64_t done) { return placeStep(done, size); },
-          platform::FileAccess::Usual, TDurability::Flushed);
+      FileCopy(P + kTempEnvelope, target, progress.Step(4), platform::FileAccess::Usual,
+               TDurability::Flushed);
     }
-  } catch (const CryptoCancelled&) {
-    c.result = false;
+  } catch (const Cancelled&) {
+    c.result = false;  // the listener's own choice: nothing to say
   } catch (const std::exception& e) {
     c.result = false;
-    if (!progress.Cancelled()) ShowMessage(kSecretKeyFailed + std::string(e.what()));
+    ShowMessage(kSecretKeyFailed + std::string(e.what()));
   }
   c.passPhrase.clear();
 }
@@ -483,18 +472,19 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
     for (const TZipEntry& e : TZipArchive::ListEntries(c.FileToProcess)) {
       if (e.name != kTwofishMember && e.name != kRsaMember) continue;
       if (e.encrypted)
-        throw CryptoError(damaged + "its member " + e.name + " is password-protected.");
+        throw Error(ErrorKind::Damaged,
+                    damaged + "its member " + e.name + " is password-protected.");
       if (e.name == kRsaMember && e.size > kMaxSealedPassPhrase)
-        throw CryptoError(damaged + "its member " + e.name +
-                          " is too large for a sealed pass phrase (" + std::to_string(e.size) +
-                          " bytes).");
+        throw Error(ErrorKind::Damaged, damaged + "its member " + e.name +
+                                            " is too large for a sealed pass phrase (" +
+                                            std::to_string(e.size) + " bytes).");
       if (e.name == kTwofishMember) {
         if (e.size > 2 * e.compressedSize + kCiphertextAllowance)
-          throw CryptoError(damaged + "its member " + e.name +
-                            " expands far beyond what "
-                            "encrypted data can (" +
-                            std::to_string(e.compressedSize) + " bytes to " +
-                            std::to_string(e.size) + ").");
+          throw Error(ErrorKind::Damaged, damaged + "its member " + e.name +
+                                              " expands far beyond what "
+                                              "encrypted data can (" +
+                                              std::to_string(e.compressedSize) + " bytes to " +
+                                              std::to_string(e.size) + ").");
         cipherBytes = e.size;
       }
       needed += e.size;
@@ -506,7 +496,7 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
         std::min<std::uint64_t>(platform::FreeSpace(c.folder->path(), ec), INT64_MAX));
     if (fault_) fault_("free-space", space);
     if (!ec && static_cast<std::uint64_t>(space) < needed)
-      throw CryptoError("not enough space in " + c.folder->path());
+      throw Error(ErrorKind::NoSpace, "not enough space in " + c.folder->path());
 
     // outer unzip, Twofish, inner unzip, placement
     const double cipherSize = static_cast<double>(cipherBytes);
@@ -521,11 +511,10 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
     zip.UnzipToFolder = P;
     zip.SetProgress(progress.Step(0));
     const int outerCode = zip.Unzip();
-    progress.ThrowIfCancelled();
     // No members at all shows in the steps that need them; a damaged archive is said so.
-    if (outerCode == xerNoSpace) throw CryptoError(zip.LastErrorMessage());
+    if (outerCode == xerNoSpace) throw *zip.LastError();
     if (outerCode != xerSuccess && outerCode != xerNothingToDo)
-      throw CryptoError(damaged + zip.LastErrorMessage());
+      throw Error(ErrorKind::Damaged, damaged + zip.LastError()->what(), zip.LastError()->Reason());
 
     c.twoName = MakeTempFile(P, ".two");
     if (Exists(P + kTwofishMember)) Rename(P + kTwofishMember, P + c.twoName);
@@ -536,7 +525,8 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
 
     // Each key in turn until one gives a pass phrase: a key that does not pair with the
     // envelope's public key gives none, so the older key still opens what it sealed.
-    if (privateKeys_.empty()) throw CryptoError("No private key is available to open envelopes.");
+    if (privateKeys_.empty())
+      throw Error(ErrorKind::Internal, "No private key is available to open envelopes.");
     for (std::size_t k = 0; k < privateKeys_.size() && IsBlank(c.passPhrase); ++k) {
       std::vector<std::uint8_t> key;
       StrToBinary(AsciiArmor("", false, privateKeys_[k]()), key);
@@ -546,8 +536,8 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
       try {
         c.passPhrase =
             cipher.ReadSecret(P + c.rsaName, efpDecrypt, kMaxSealedPassPhrase, bytesRead);
-      } catch (const CryptoKeyMismatch&) {
-        if (k + 1 == privateKeys_.size()) throw;  // no key opens it
+      } catch (const Error& e) {
+        if (e.Kind() != ErrorKind::KeyMismatch || k + 1 == privateKeys_.size()) throw;
       }
     }
 
@@ -570,7 +560,7 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
     try {
       for (const TZipEntry& e : TZipArchive::ListEntries(P + c.zipName))
         if (e.name == kInputFile) reportBytes = e.size;
-    } catch (const CryptoError& e) {
+    } catch (const Error& e) {
       if (count != 0) innerProblem = e.what();
     }
     const double reportSize = static_cast<double>(reportBytes);
@@ -583,10 +573,9 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
       zip.UnzipToFolder = P;
       zip.SetProgress(progress.Step(2));
       innerCode = zip.Unzip();
-      progress.ThrowIfCancelled();
-      if (innerCode == xerNoSpace) throw CryptoError(zip.LastErrorMessage());
+      if (innerCode == xerNoSpace) throw *zip.LastError();
       if (innerCode != xerSuccess && innerCode != xerNothingToDo)
-        innerProblem = zip.LastErrorMessage();
+        innerProblem = zip.LastError()->what();
     }
 
     if (!innerProblem.empty()) {
@@ -597,14 +586,14 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
       // A report already under that name is replaced: the caller chose the name. It stays
       // readable by the user alone. The last progress comes first, so that a cancel there
       // still leaves nothing.
-      if (!progress.Finish()) throw CryptoCancelled();
+      progress.Finish();
       PlaceFile(P + kInputFile, c.W + c.ReturnFileName, TReplace::Over);
       if (c.bFilesList) stlstFileList.push_back(c.W + "Holder_Summary.TXT");
     } else {
       info(kCorrupt);
       c.result = false;
     }
-  } catch (const CryptoCancelled&) {
+  } catch (const Cancelled&) {
     c.result = false;
   } catch (const std::exception& e) {
     if (IsBlank(c.passPhrase)) ShowMessage(kSecretKeyFailed + std::string(e.what()));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "progress.h"
+
 namespace qorva {
 
 class TKVXDecryption {
@@ -22,7 +24,7 @@ class TKVXDecryption {
   // FileToProcess and leaves its report in the working folder under the bare name
   // ReturnFileName. Works in the user's temporary folder. Failures are shown through the
   // message helper and give false; the decrypt direction also passes its step errors on
-  // as exceptions (std::exception).
+  // (Error).
   bool TwoFishRSADigitalEnvelope(const std::string& Directive, const std::string& FileToProcess,
                                  const std::string& ReturnFileName);
   // The same in AWorkingDirectory. With bFilesList, the paths of files the call leaves
@@ -31,9 +33,9 @@ class TKVXDecryption {
                                  const std::string& ReturnFileName,
                                  const std::string& AWorkingDirectory, bool bFilesList);
 
-  // Bytes processed so far / total; return false to cancel. A cancelled run leaves no
+  // Hears how far a call has got. A Cancelled from it stops the call, which leaves no
   // envelope and no working file, shows no failure box and returns false.
-  void SetProgress(std::function<bool(std::uint64_t done, std::uint64_t total)> cb);
+  void SetProgress(Progress progress);
 
   // Where the decrypt direction gets its private-key blocks (armoured, as the key module
   // hands them out), tried in order: the newer key first, then the older. A key that gives
@@ -70,7 +72,7 @@ class TKVXDecryption {
   static void StrToBinary(const std::string& sSource, std::vector<std::uint8_t>& vaDestination);
 
   std::vector<std::string> stlstFileList;
-  std::function<bool(std::uint64_t, std::uint64_t)> progress_;
+  Progress progress_;
   std::vector<KeyBlockFn> privateKeys_;
   KeyBlockFn publicKey_;
   // Test seam for results the real layer never gives (a Twofish run writing 0 bytes):

@@ -9,8 +9,9 @@
 namespace qorva {
 namespace fs = std::filesystem;
 
-EInOutError::EInOutError(int code)
-    : std::runtime_error("I/O error " + std::to_string(code)), ErrorCode(code) {}
+Error InOutError(std::error_code reason) {
+  return Error(ErrorKind::Io, "I/O error " + std::to_string(reason.value()), reason);
+}
 
 std::string GetTempDirectory() { return WithTrailingSeparator(platform::UserTempFolder()); }
 
@@ -23,7 +24,7 @@ std::string WithTrailingSeparator(const std::string& folder) {
 
 void CheckWritable(const std::string& fName) {
   const std::error_code ec = platform::CheckWritable(fName);
-  if (ec) throw EInOutError(ec.value());
+  if (ec) throw InOutError(ec);
 }
 
 void EraseFile(const std::string& fName) {
@@ -31,15 +32,14 @@ void EraseFile(const std::string& fName) {
   const fs::path path = platform::PathFromUtf8(fName);
   if (!fs::exists(fs::symlink_status(path, ec))) return;
   CheckWritable(fName);
-  if (!fs::remove(path, ec) && ec) throw EInOutError(ec.value());
+  if (!fs::remove(path, ec) && ec) throw InOutError(ec);
 }
 
-void FileCopy(const std::string& FSrc, const std::string& FDst,
-              const std::function<bool(std::uint64_t)>& onBytes, platform::FileAccess access,
-              TDurability durability) {
+void FileCopy(const std::string& FSrc, const std::string& FDst, const Progress& progress,
+              platform::FileAccess access, TDurability durability) {
   std::error_code ec;
   platform::File src = platform::OpenForReading(FSrc, ec);
-  if (!src.IsOpen()) throw EFileError("Cannot open file " + FSrc);
+  if (!src.IsOpen()) throw Error(ErrorKind::Io, "Cannot open file " + FSrc, ec);
 
   // A folder or a read-only file at the target is not replaced.
   const fs::file_status target = fs::status(platform::PathFromUtf8(FDst), ec);
@@ -47,23 +47,19 @@ void FileCopy(const std::string& FSrc, const std::string& FDst,
       (fs::exists(target) && (target.permissions() & fs::perms::all &
                               (fs::perms::owner_write | fs::perms::group_write |
                                fs::perms::others_write)) == fs::perms::none)) {
-    throw EFileError("Cannot create file " + FDst);
+    throw Error(ErrorKind::Io, "Cannot create file " + FDst);
   }
 
   std::unique_ptr<TAtomicOutput> out;
   try {
     out = std::make_unique<TAtomicOutput>(FDst, access, durability);
-  } catch (const EFileWriteError& e) {
-    if (e.Code == std::errc::no_space_on_device) throw;
-    throw EFileError("Cannot create file " + FDst);
+  } catch (const Error& e) {
+    if (e.Kind() == ErrorKind::NoSpace) throw;
+    throw Error(ErrorKind::Io, "Cannot create file " + FDst, e.Reason());
   }
-  try {
-    out->CopyFrom(src, onBytes);
-    out->Commit();
-  } catch (const EFileWriteError& e) {
-    if (e.Code == std::errc::no_space_on_device) throw;
-    throw EInOutError(e.Code.value());
-  }
+  // A failed write or rename keeps its own description (which file, which step, why).
+  out->CopyFrom(src, progress);
+  out->Commit();
 }
 
 }  // namespace qorva

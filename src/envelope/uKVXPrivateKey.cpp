@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "CipherMethods.h"
+#include "errors.h"
 #include "platform.h"
 #include "version.h"
 
@@ -29,6 +30,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t kKeyFileLimit = 64 * 1024;
 constexpr std::size_t kDataLine = 75;
 const char* const kKinds[] = {"PUBLIC KEY BLOCK", "PRIVATE KEY BLOCK"};
+
+// A key's text, wiped on every way out of the scope that holds it.
+struct WipedText {
+  std::string text;
+  ~WipedText() { std::fill(text.begin(), text.end(), '\0'); }
+};
 
 std::mutex gMutex;
 std::vector<std::vector<std::string>> gKeys;
@@ -71,16 +78,18 @@ void CheckPrivateKey(const std::vector<std::uint8_t>& der, const std::string& na
     Botan::DataSource_Memory src(der.data(), der.size());
     key = Botan::PKCS8::load_key(src);
   } catch (const std::exception& e) {
-    throw KeyFileError(name + " holds no readable private key: " + e.what());
+    throw Error(ErrorKind::Damaged, name + " holds no readable private key: " + e.what());
   }
   if (!key || key->algo_name() != "RSA")
-    throw KeyFileError(name + " holds a " + (key ? key->algo_name() : std::string("unknown")) +
-                       " key; envelopes are opened with RSA keys");
+    throw Error(ErrorKind::Damaged, name + " holds a " +
+                                        (key ? key->algo_name() : std::string("unknown")) +
+                                        " key; envelopes are opened with RSA keys");
   if (key->key_length() != 2048)
-    throw KeyFileError(name + " holds a " + std::to_string(key->key_length()) +
-                       "-bit RSA key; envelopes are sealed for 2048-bit keys");
+    throw Error(ErrorKind::Damaged, name + " holds a " + std::to_string(key->key_length()) +
+                                        "-bit RSA key; envelopes are sealed for 2048-bit keys");
   Botan::System_RNG rng;
-  if (!key->check_key(rng, false)) throw KeyFileError(name + " holds a damaged RSA key");
+  if (!key->check_key(rng, false))
+    throw Error(ErrorKind::Damaged, name + " holds a damaged RSA key");
 }
 
 std::vector<std::uint8_t> Decode(const std::string& base64, const std::string& name) {
@@ -88,7 +97,7 @@ std::vector<std::uint8_t> Decode(const std::string& base64, const std::string& n
     const auto bytes = Botan::base64_decode(base64);
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
   } catch (const std::exception&) {
-    throw KeyFileError(name + ": the key's Base64 data is damaged");
+    throw Error(ErrorKind::Damaged, name + ": the key's Base64 data is damaged");
   }
 }
 
@@ -99,13 +108,15 @@ std::vector<std::string> ParseArmoured(std::vector<std::string> lines, const std
                       lines[1].rfind("Version: ", 0) == 0 && lines[2].empty() &&
                       lines[lines.size() - 2].empty();
   if (!layout)
-    throw KeyFileError(name +
-                       " is not in the armoured private key layout (begin line, "
-                       "version line, empty line, Base64 lines, empty line, end line)");
+    throw Error(ErrorKind::Damaged,
+                name +
+                    " is not in the armoured private key layout (begin line, "
+                    "version line, empty line, Base64 lines, empty line, end line)");
   std::string data;
   for (std::size_t i = 3; i + 2 < lines.size(); ++i) {
     if (!IsBase64Line(lines[i]))
-      throw KeyFileError(name + ": line " + std::to_string(i + 1) + " is no Base64 data line");
+      throw Error(ErrorKind::Damaged,
+                  name + ": line " + std::to_string(i + 1) + " is no Base64 data line");
     data += lines[i];
   }
   auto der = Decode(data, name);
@@ -122,7 +133,7 @@ std::vector<std::string> ParsePem(const std::string& text, const std::string& na
     const auto bytes = Botan::PEM_Code::decode_check_label(src, "PRIVATE KEY");
     der.assign(bytes.begin(), bytes.end());
   } catch (const std::exception& e) {
-    throw KeyFileError(name + " is no readable PEM private key: " + e.what());
+    throw Error(ErrorKind::Damaged, name + " is no readable PEM private key: " + e.what());
   }
   CheckPrivateKey(der, name);
   auto block = ArmourKeyBlock(der, KeyBlockType::Private, KeyVersionTag());
@@ -141,31 +152,25 @@ std::vector<std::string> ParsePrivateKey(const std::string& text, const std::str
   if (head == Marker("BEGIN", KeyBlockType::Private)) return ParseArmoured(std::move(lines), name);
   if (head == "-----BEGIN PRIVATE KEY-----") return ParsePem(text, name);
   if (head == "-----BEGIN ENCRYPTED PRIVATE KEY-----")
-    throw KeyFileError(name +
-                       " is protected by a pass phrase; give the key unprotected "
-                       "(openssl pkey -in FILE -out NEWFILE), kept private");
+    throw Error(ErrorKind::Damaged, name +
+                                        " is protected by a pass phrase; give the key unprotected "
+                                        "(openssl pkey -in FILE -out NEWFILE), kept private");
   if (head == "-----BEGIN RSA PRIVATE KEY-----")
-    throw KeyFileError(name +
-                       " is a PKCS#1 key; convert it to PKCS#8 "
-                       "(openssl pkcs8 -topk8 -nocrypt -in FILE -out NEWFILE)");
+    throw Error(ErrorKind::Damaged, name +
+                                        " is a PKCS#1 key; convert it to PKCS#8 "
+                                        "(openssl pkcs8 -topk8 -nocrypt -in FILE -out NEWFILE)");
   if (head.find("PUBLIC KEY") != std::string::npos)
-    throw KeyFileError(name + " holds a public key; opening needs the private key (private.key)");
-  throw KeyFileError(name +
-                     " is not a private key file (expected an armoured private key "
-                     "block, as qorva-open --new-keys writes, or a PEM PKCS#8 key)");
+    throw Error(ErrorKind::Damaged,
+                name + " holds a public key; opening needs the private key (private.key)");
+  throw Error(ErrorKind::Damaged,
+              name +
+                  " is not a private key file (expected an armoured private key "
+                  "block, as qorva-open --new-keys writes, or a PEM PKCS#8 key)");
 }
 
 std::vector<std::string> ReadPrivateKeyFile(const std::string& path) {
-  std::string text, error;
-  if (!platform::ReadOwnerOnlyFile(path, kKeyFileLimit, text, error)) throw KeyFileError(error);
-  try {
-    auto block = ParsePrivateKey(text, path);
-    std::fill(text.begin(), text.end(), '\0');
-    return block;
-  } catch (...) {
-    std::fill(text.begin(), text.end(), '\0');
-    throw;
-  }
+  WipedText text{platform::ReadOwnerOnlyFile(path, kKeyFileLimit)};
+  return ParsePrivateKey(text.text, path);
 }
 
 std::vector<std::string> ArmourKeyBlock(const std::vector<std::uint8_t>& der, KeyBlockType type,
@@ -224,29 +229,31 @@ void WriteNewKeyPair(const std::string& dir) {
   std::error_code ec;
   for (const auto& path : {pub, priv}) {
     if (fs::exists(fs::symlink_status(platform::PathFromUtf8(path), ec)))
-      throw KeyFileError(path + " exists; it is not replaced (choose an empty folder)");
+      throw Error(ErrorKind::Io, path + " exists; it is not replaced (choose an empty folder)",
+                  std::make_error_code(std::errc::file_exists));
   }
   if (!fs::exists(folder, ec)) {
     if (!fs::create_directory(folder, ec))
-      throw KeyFileError("cannot create the folder " + dir + ": " + ec.message());
+      throw Error(ErrorKind::Io, WithReason("cannot create the folder " + dir, ec), ec);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
   } else if (!fs::is_directory(folder, ec)) {
-    throw KeyFileError(dir + " is not a folder");
+    throw Error(ErrorKind::Io, dir + " is not a folder");
   }
 
   const auto pair = TRSAEncryptionMethod::GenerateKeyPair(2048);  // exponent 65537
   const std::string tag = KeyVersionTag();
-  std::string privateText =
-      KeyFileText(ArmourKeyBlock(pair.privateKey, KeyBlockType::Private, tag));
+  {
+    const WipedText privateText{
+        KeyFileText(ArmourKeyBlock(pair.privateKey, KeyBlockType::Private, tag))};
+    platform::WriteNewFile(priv, privateText.text, 0600);
+  }
   const std::string publicText =
       KeyFileText(ArmourKeyBlock(pair.publicKey, KeyBlockType::Public, tag));
-  std::string error;
-  const bool privateWritten = platform::WriteNewFile(priv, privateText, 0600, error);
-  std::fill(privateText.begin(), privateText.end(), '\0');
-  if (!privateWritten) throw KeyFileError(error);
-  if (!platform::WriteNewFile(pub, publicText, 0644, error)) {
-    fs::remove(platform::PathFromUtf8(priv), ec);
-    throw KeyFileError(error);
+  try {
+    platform::WriteNewFile(pub, publicText, 0644);
+  } catch (const Error&) {
+    fs::remove(platform::PathFromUtf8(priv), ec);  // both files or neither
+    throw;
   }
 }
 

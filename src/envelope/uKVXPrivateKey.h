@@ -5,17 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "errors.h"
+
 namespace qorva {
 
-// A key file that cannot be used, with a message that names the file and says why.
-class KeyFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// A key file that cannot be used throws Error with a message that names the file and says
+// why: kind Io when it cannot be read or written (or others may read it), Damaged when it
+// holds no usable key.
 
 // A text found in every program that carries this reader, and in no other.
 extern const char kPrivateKeyReaderMark[];
@@ -32,7 +31,7 @@ std::vector<std::string> PrivateKeyBlock(std::size_t i);
 
 // The keys that the functions above hand out, newer first.
 void UsePrivateKeys(std::vector<std::vector<std::string>> blocks);
-// Reads each file with ReadPrivateKeyFile, in order; throws KeyFileError on the first that
+// Reads each file with ReadPrivateKeyFile, in order; throws Error on the first that
 // cannot be used, keeping the keys as they were.
 void UsePrivateKeyFiles(const std::vector<std::string>& paths);
 
@@ -56,7 +55,7 @@ std::string KeyFileText(const std::vector<std::string>& block);
 // Makes a new RSA-2048 key pair (public exponent 65537) from the system's random source and
 // writes dir/public.key (mode 0644) and dir/private.key (0600), both armoured blocks. Never
 // replaces a file: when either exists nothing is written. A missing dir is created (0700).
-// Throws KeyFileError.
+// Throws Error.
 void WriteNewKeyPair(const std::string& dir);
 
 }  // namespace qorva

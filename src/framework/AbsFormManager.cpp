@@ -145,7 +145,9 @@ bool TAbsFormManager::Insert(int AIndex, QWidget* Aform, std::int32_t AFormType,
     page->FInserted = true;
     DoFormShow();
     return true;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // By design a window that cannot be inserted leaves no page behind and nothing is said:
+    // the caller sees only the false.
     if (page) {
       ++FQuiet;
       delete page;

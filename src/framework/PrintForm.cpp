@@ -57,7 +57,7 @@ void PrintPicture(QPrinter& printer, const QImage& picture) {
     DrawScaled(painter, picture, printer.width(), printer.height());
   } catch (...) {
     printer.abort();
-    throw;
+    throw;  // whole, to the report below
   }
   if (!painter.end()) throw PrintError("Printing could not be completed.");
 }
@@ -83,6 +83,7 @@ void DoPrintForm(QWidget* FormIn) {
   } catch (const std::exception& e) {
     ShowMessage(std::string("Unable to print the screen: ") + "\r" + e.what());
   } catch (...) {
+    // Nothing reaches the caller; an error without a message of its own is said as unknown.
     ShowMessage(std::string("Unable to print the screen: ") + "\r" + "Unknown error.");
   }
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "DisplayFormat.h"
+#include "errors.h"
 
 namespace qorva {
 namespace {
@@ -134,10 +135,10 @@ TEST(Currency, ExactArithmeticAndParsing) {
 
 TEST(Currency, OverflowIsAnErrorNotAWrap) {
   Currency big = Currency::FromUnits(std::numeric_limits<std::int64_t>::max());
-  EXPECT_THROW(big += Currency::FromUnits(1), std::overflow_error);
+  EXPECT_THROW(big += Currency::FromUnits(1), Error);
   EXPECT_EQ(big.Units(), std::numeric_limits<std::int64_t>::max());
-  EXPECT_THROW(Currency::FromDouble(1e300), std::out_of_range);
-  EXPECT_THROW(Currency::FromDouble(std::nan("")), std::out_of_range);
+  EXPECT_THROW(Currency::FromDouble(1e300), Error);
+  EXPECT_THROW(Currency::FromDouble(std::nan("")), Error);
 }
 
 }  // namespace

@@ -309,17 +309,15 @@ TEST_F(LoaderTest, ReportsProgressAndCanBeCancelled) {
   }
   const std::string content = Join(lines);
   std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
-  dm_.SetProgress([&](std::uint64_t done, std::uint64_t total) {
-    calls.emplace_back(done, total);
-    return true;
-  });
+  dm_.SetProgress(
+      [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); });
   ASSERT_TRUE(Load(content));
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().first, content.size());
   EXPECT_EQ(calls.back().second, content.size());
 
   window_ = FakeMainWindow{};
-  dm_.SetProgress([](std::uint64_t, std::uint64_t) { return false; });
+  dm_.SetProgress([](std::uint64_t, std::uint64_t) { throw Cancelled(); });
   EXPECT_FALSE(Load(content));
   EXPECT_TRUE(dm_.LastLoadCancelled());
   EXPECT_TRUE(messages_.entries().empty());

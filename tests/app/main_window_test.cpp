@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "BackgroundJob.h"
+#include "CryptoSelfTest.h"
 #include "ReportsGrid.h"
 #include "app_test_support.h"
 #include "fAboutQORVAEnc.h"
@@ -206,6 +207,43 @@ TEST_F(MainWindowTest, EncryptIntoMissingFolderReportsFailureAndWritesNothing) {
   Settle();
   EXPECT_EQ(Texts().back(), kEncryptFailed);
   EXPECT_FALSE(QFile::exists(DataPath("no-such-folder/QORVA_SAMPLE.HDE")));
+}
+
+// A failure that escapes the envelope keeps its own words, beside the outcome's box; one that
+// escapes a job's work is shown once the job has ended, after the work's own messages.
+TEST_F(MainWindowTest, FailuresThatEscapeTheWorkKeepTheirMessage) {
+  QString report = CopySample("QORVA_SAMPLE.txt", "QORVA_SAMPLE.txt");
+  Show();
+  ChooseFolder(data_.path());
+  Open(report);
+  messages_.clear();
+  {
+    ScopedSelfTestOverride throwing([](const Bytes&) -> SelfTestResult {
+      throw Error(ErrorKind::Crypto, "the self-test could not run");
+    });
+    Window().btnEncryptClick();
+    Settle();
+  }
+  ASSERT_EQ(Texts(),
+            (std::vector<std::string>{"Error in TwoFishRSADigitalEnvelope:0", kEncryptFailed}));
+  EXPECT_EQ(messages_.entries()[1].detail, "the self-test could not run");
+  EXPECT_FALSE(QFile::exists(DataPath("QORVA_SAMPLE.HDE")));
+
+  messages_.clear();
+  bool cancelled = true;
+  ASSERT_TRUE(TBackgroundJob::Start(
+      &Window(), "Working...",
+      [](const Progress&) {
+        ShowMessage("said by the work");
+        throw Error(ErrorKind::Internal, "the work broke");
+      },
+      [&](bool c) { cancelled = c; }));
+  TBackgroundJob::WaitForIdle();
+  ASSERT_EQ(Texts(),
+            (std::vector<std::string>{"said by the work", "An unexpected error occurred."}));
+  EXPECT_EQ(messages_.entries()[1].kind, MessageKind::Warning);
+  EXPECT_EQ(messages_.entries()[1].detail, "the work broke");
+  EXPECT_FALSE(cancelled);
 }
 
 // The output-folder command writes the label and the setting whether confirmed or not.

@@ -4,6 +4,7 @@
 #include "CryptoSelfTest.h"
 #include "CryptoTestSupport.h"
 #include "FileCipher.h"
+#include "error_test_support.h"
 
 namespace qorva {
 namespace {
@@ -142,13 +143,12 @@ TEST(Twofish, DamagedCiphertextIsRefusedAndLeavesNoOutput) {
     WriteAll(dir / "bad", r.data);
     std::uint64_t read = 0;
     EXPECT_THROW(
-        t.cipher.ProcessFile(dir / "bad", 0, 0, efpDecrypt, true, dir / "out", false, read),
-        CryptoError);
+        t.cipher.ProcessFile(dir / "bad", 0, 0, efpDecrypt, true, dir / "out", false, read), Error);
     EXPECT_FALSE(fs::exists(dir / "out"));
   }
   Twofish other("another pass phrase");
   std::uint64_t read = 0;
-  EXPECT_THROW(other.cipher.ReadFile(dir / "good", 0, 0, efpDecrypt, true, read), CryptoError);
+  EXPECT_THROW(other.cipher.ReadFile(dir / "good", 0, 0, efpDecrypt, true, read), Error);
   EXPECT_EQ((std::vector<std::string>{"bad", "good", "tmp"}), dir.Names());
 }
 
@@ -160,30 +160,38 @@ TEST(Twofish, CancelledRunLeavesNothingBehind) {
   int calls = 0;
   t.cipher.SetProgress([&](std::uint64_t done, std::uint64_t total) {
     EXPECT_LE(done, total);
-    return ++calls < 2;
+    if (++calls == 2) throw Cancelled();
   });
   std::uint64_t read = 0;
   EXPECT_THROW(t.cipher.ProcessFile(dir / "plain", 0, 0, efpEncrypt, true, dir / "ct", false, read),
-               CryptoCancelled);
+               Cancelled);
   EXPECT_EQ(ReadAll(dir / "ct"), "earlier");
   EXPECT_EQ((std::vector<std::string>{"ct", "plain"}), dir.Names());
 }
 
 TEST(FileCipher, MisuseGivesClearErrors) {
+  using testing::KindThrown;
   TempDir dir;
   TFileCipher none;
   std::uint64_t read = 0;
-  EXPECT_THROW(none.WriteFile("x", efpEncrypt, true, dir / "o", false), CryptoError);
+  EXPECT_EQ(KindThrown([&] { none.WriteFile("x", efpEncrypt, true, dir / "o", false); }),
+            ErrorKind::Internal);
   Twofish t;
-  EXPECT_THROW(
-      t.cipher.ProcessFile(dir / "missing", 0, 0, efpEncrypt, true, dir / "o", false, read),
-      CryptoError);
-  EXPECT_THROW(t.cipher.WriteFile("x", 7, true, dir / "o", false), CryptoError);
-  EXPECT_THROW(t.cipher.WriteFile("x", efpEncrypt, true, dir / "no-such-dir/o", false),
-               CryptoError);
+  try {
+    t.cipher.ProcessFile(dir / "missing", 0, 0, efpEncrypt, true, dir / "o", false, read);
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Kind(), ErrorKind::Io);
+    EXPECT_EQ(e.Reason(), std::errc::no_such_file_or_directory);
+  }
+  EXPECT_EQ(KindThrown([&] { t.cipher.WriteFile("x", 7, true, dir / "o", false); }),
+            ErrorKind::Internal);
+  EXPECT_EQ(KindThrown([&] { t.cipher.WriteFile("x", efpEncrypt, true, dir / "no-dir/o", false); }),
+            ErrorKind::Io);
   TTwofishEncryptionMethod nokey;
   t.cipher.EncryptionMethod = &nokey;
-  EXPECT_THROW(t.cipher.WriteFile("x", efpEncrypt, true, dir / "o", false), CryptoError);
+  EXPECT_EQ(KindThrown([&] { t.cipher.WriteFile("x", efpEncrypt, true, dir / "o", false); }),
+            ErrorKind::Internal);
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -232,14 +240,17 @@ TEST_F(Rsa, WrongKeyDamagedDataAndBadKeysAreRefused) {
   cipher.EncryptionMethod = &rsa;
   cipher.WriteFile("secret", efpEncrypt, true, dir_ / "key.rsa", false);
   EXPECT_THROW(cipher.WriteFile(std::string(191, 'z'), efpEncrypt, true, dir_ / "long", false),
-               CryptoError);
+               Error);
 
   const auto other = TRSAEncryptionMethod::GenerateKeyPair(2048);
   TRSAEncryptionMethod wrong;
   wrong.SetPrivateKey(other.privateKey);
   cipher.EncryptionMethod = &wrong;
   std::uint64_t read = 0;
-  EXPECT_THROW(cipher.ReadFile(dir_ / "key.rsa", 0, 0, efpDecrypt, true, read), CryptoError);
+  // The kind that lets opening go on to the next key.
+  EXPECT_EQ(
+      testing::KindThrown([&] { cipher.ReadFile(dir_ / "key.rsa", 0, 0, efpDecrypt, true, read); }),
+      ErrorKind::KeyMismatch);
 
   std::string damaged = ReadAll(dir_ / "key.rsa");
   damaged[100] ^= 1;
@@ -247,14 +258,14 @@ TEST_F(Rsa, WrongKeyDamagedDataAndBadKeysAreRefused) {
   TRSAEncryptionMethod right;
   right.SetPrivateKey(keys_.privateKey);
   cipher.EncryptionMethod = &right;
-  EXPECT_THROW(cipher.ReadFile(dir_ / "damaged.rsa", 0, 0, efpDecrypt, true, read), CryptoError);
+  EXPECT_THROW(cipher.ReadFile(dir_ / "damaged.rsa", 0, 0, efpDecrypt, true, read), Error);
   WriteAll(dir_ / "short.rsa", damaged.substr(0, 255));
-  EXPECT_THROW(cipher.ReadFile(dir_ / "short.rsa", 0, 0, efpDecrypt, true, read), CryptoError);
+  EXPECT_THROW(cipher.ReadFile(dir_ / "short.rsa", 0, 0, efpDecrypt, true, read), Error);
 
   Bytes garbage(keys_.publicKey.begin(), keys_.publicKey.end() - 3);
-  EXPECT_THROW(rsa.SetPublicKey(garbage), CryptoError);
-  EXPECT_THROW(rsa.SetPublicKey(keys_.privateKey), CryptoError);
-  EXPECT_THROW(rsa.SetPrivateKey(keys_.publicKey), CryptoError);
+  EXPECT_THROW(rsa.SetPublicKey(garbage), Error);
+  EXPECT_THROW(rsa.SetPublicKey(keys_.privateKey), Error);
+  EXPECT_THROW(rsa.SetPrivateKey(keys_.publicKey), Error);
   EXPECT_EQ(rsa.PublicKey(), keys_.publicKey) << "a refused key leaves the old one";
 }
 

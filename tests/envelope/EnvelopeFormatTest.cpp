@@ -4,6 +4,7 @@
 #include "CryptoTestSupport.h"
 #include "FileCipher.h"
 #include "ZipArchive.h"
+#include "error_test_support.h"
 
 namespace qorva {
 namespace {
@@ -34,7 +35,7 @@ void MakeEnvelope(const TempDir& work, const std::string& report, const std::str
   zip.FilesToProcess = "";
   zip.AddFilesToProcess(work / "InputFile.txt");
   zip.ZipFilename = work / "HZFile.zip";
-  ASSERT_EQ(zip.Zip(), xerSuccess) << zip.LastErrorMessage();
+  ASSERT_EQ(zip.Zip(), xerSuccess) << qorva::testing::MessageOf(zip.LastError());
 
   TSHAHashingMethod sha;
   sha.HashSize = 512;
@@ -59,7 +60,7 @@ void MakeEnvelope(const TempDir& work, const std::string& report, const std::str
   zip.AddFilesToProcess(work / "HZTFile.two");
   zip.AddFilesToProcess(work / "TwoFishKey.RSA");
   zip.ZipFilename = envelope;
-  ASSERT_EQ(zip.Zip(), xerSuccess) << zip.LastErrorMessage();
+  ASSERT_EQ(zip.Zip(), xerSuccess) << qorva::testing::MessageOf(zip.LastError());
 }
 
 TEST(EnvelopeFormat, OpensWithTheDocumentedStandardTools) {

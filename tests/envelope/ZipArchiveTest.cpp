@@ -5,6 +5,7 @@
 
 #include "CryptoTestSupport.h"
 #include "ZipArchive.h"
+#include "error_test_support.h"
 
 namespace qorva {
 namespace {
@@ -32,7 +33,7 @@ int ZipOne(const std::string& source, const std::string& archive, unsigned threa
   zip.AddFilesToProcess(source);
   zip.ZipFilename = archive;
   const int code = zip.Zip();
-  EXPECT_EQ(zip.LastErrorMessage().empty(), code == xerSuccess) << zip.LastErrorMessage();
+  EXPECT_EQ(!zip.LastError(), code == xerSuccess) << qorva::testing::MessageOf(zip.LastError());
   return code;
 }
 
@@ -42,7 +43,7 @@ int UnzipAll(const std::string& archive, const std::string& folder, std::string*
   zip.FilesToProcess = "*.*";
   zip.UnzipToFolder = folder;
   const int code = zip.Unzip();
-  if (error) *error = zip.LastErrorMessage();
+  if (error) *error = qorva::testing::MessageOf(zip.LastError());
   return code;
 }
 
@@ -212,7 +213,7 @@ TEST(ZipArchive, DamagedArchivesGiveACleanErrorAndNoFiles) {
   }
   EXPECT_EQ(UnzipAll(dir / "missing.zip", dir / "out"), xerReadError);
   WriteAll(dir / "bad.zip", good.substr(0, good.size() / 2));
-  EXPECT_THROW(TZipArchive::ListMembers(dir / "bad.zip"), CryptoError);
+  EXPECT_THROW(TZipArchive::ListMembers(dir / "bad.zip"), Error);
 }
 
 TEST(ZipArchive, FailedOrCancelledZipLeavesTheOldArchiveAndNoTemporaryFile) {
@@ -226,14 +227,16 @@ TEST(ZipArchive, FailedOrCancelledZipLeavesTheOldArchiveAndNoTemporaryFile) {
   int calls = 0;
   zip.SetProgress([&](std::uint64_t done, std::uint64_t total) {
     EXPECT_LE(done, total);
-    return ++calls < 2;
+    if (++calls == 2) throw Cancelled();
   });
-  EXPECT_EQ(zip.Zip(), xerCancelled);
+  EXPECT_THROW(zip.Zip(), Cancelled);
 
   zip.SetProgress(nullptr);
   zip.AddFilesToProcess(dir / "missing.txt");
   EXPECT_EQ(zip.Zip(), xerReadError);
-  EXPECT_NE(zip.LastErrorMessage().find("missing.txt"), std::string::npos);
+  ASSERT_TRUE(zip.LastError());
+  EXPECT_NE(std::string(zip.LastError()->what()).find("missing.txt"), std::string::npos);
+  EXPECT_EQ(zip.LastError()->Reason(), std::errc::no_such_file_or_directory);
   zip.FilesToProcess = dir / "report.txt";
   zip.AddFilesToProcess(dir / "report.txt");
   EXPECT_EQ(zip.Zip(), xerBadParameter) << "two members of the same name";
@@ -251,10 +254,12 @@ TEST(ZipArchive, FailedOrCancelledZipLeavesTheOldArchiveAndNoTemporaryFile) {
   ASSERT_EQ(zip.Zip(), xerSuccess);
   fs::remove(dir / "report.txt");
   calls = 0;
-  zip.SetProgress([&](std::uint64_t, std::uint64_t) { return ++calls < 3; });
+  zip.SetProgress([&](std::uint64_t, std::uint64_t) {
+    if (++calls == 3) throw Cancelled();
+  });
   zip.FilesToProcess = "*.*";
   zip.UnzipToFolder = dir.path().string();
-  EXPECT_EQ(zip.Unzip(), xerCancelled);
+  EXPECT_THROW(zip.Unzip(), Cancelled);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"out.zip"}));
 }
 

@@ -20,6 +20,7 @@
 #include "FileCipher.h"
 #include "ZipArchive.h"
 #include "envelope_test_support.h"
+#include "error_test_support.h"
 #include "platform_test_support.h"
 #include "test_keys.h"
 #include "uKVXCodecs.h"
@@ -101,7 +102,7 @@ void Unpack(const std::string& envelope, const ScratchDir& into) {
   zip.ZipFilename = envelope;
   zip.FilesToProcess = "*.*";
   zip.UnzipToFolder = into.W();
-  ASSERT_EQ(zip.Unzip(), xerSuccess) << zip.LastErrorMessage();
+  ASSERT_EQ(zip.Unzip(), xerSuccess) << qorva::testing::MessageOf(zip.LastError());
 }
 
 // An archive of the given files, under their bare names, in this order.
@@ -110,7 +111,7 @@ void Pack(const std::string& archive, const std::vector<std::string>& files) {
   zip.FilesToProcess = "";
   for (const auto& f : files) zip.AddFilesToProcess(f);
   zip.ZipFilename = archive;
-  ASSERT_EQ(zip.Zip(), xerSuccess) << zip.LastErrorMessage();
+  ASSERT_EQ(zip.Zip(), xerSuccess) << qorva::testing::MessageOf(zip.LastError());
 }
 
 // An envelope made by hand with the newer public key: `inner` is Twofish-encrypted as
@@ -202,7 +203,6 @@ TEST_F(EnvelopeTest, PlacementReplacesAnEnvelopeOnlyOnSuccess) {
       ::lstat(e.path().c_str(), &st);
       workModes.emplace_back(e.path().string(), st.st_mode & 0777);
     }
-    return true;
   });
   ASSERT_TRUE(Encrypt(io_ / "r.txt", envelope));
   const mode_t mask = ::umask(022);
@@ -218,7 +218,9 @@ TEST_F(EnvelopeTest, PlacementReplacesAnEnvelopeOnlyOnSuccess) {
 
 // Folder and file names beyond ASCII (UTF-8 in our strings, UTF-16 in Windows' own calls).
 TEST_F(EnvelopeTest, NamesBeyondAsciiSealAndOpen) {
-  const std::string folder = io_ / "Gr\xc3\xbc\xc3\x9f" "e \xe6\x9d\xb1\xe4\xba\xac";
+  const std::string folder = io_ /
+                             "Gr\xc3\xbc\xc3\x9f"
+                             "e \xe6\x9d\xb1\xe4\xba\xac";
   fs::create_directory(platform::PathFromUtf8(folder));
   const std::string report = folder + "/Rapport \xc3\xa9t\xc3\xa9.txt";
   const std::string envelope = folder + "/Rapport \xc3\xa9t\xc3\xa9.HDE";
@@ -241,9 +243,9 @@ TEST_F(EnvelopeTest, EnvelopeHeldOpenByAnotherProgramStays) {
   const std::string envelope = io_ / "Held.HDE";
   WriteFile(io_ / "r.txt", "new report\r\n");
   WriteFile(envelope, "old envelope");
-  HANDLE held = ::CreateFileW(platform::PathFromUtf8(envelope).wstring().c_str(), GENERIC_READ,
-                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+  HANDLE held =
+      ::CreateFileW(platform::PathFromUtf8(envelope).wstring().c_str(), GENERIC_READ,
+                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(Encrypt(io_ / "r.txt", envelope));
   ::CloseHandle(held);
@@ -385,10 +387,8 @@ TEST_F(EnvelopeTest, CancelLeavesNoEnvelopeAndNoWorkingFile) {
   WriteFile(io_ / "r.txt", Lines(2 << 20));
   // A full run first, to know how often progress is reported.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
-  env_->SetProgress([&](std::uint64_t done, std::uint64_t total) {
-    seen.emplace_back(done, total);
-    return true;
-  });
+  env_->SetProgress(
+      [&](std::uint64_t done, std::uint64_t total) { seen.emplace_back(done, total); });
   ASSERT_TRUE(Encrypt(io_ / "r.txt", io_ / "full.HDE"));
   ASSERT_GE(seen.size(), 3u);
   for (size_t i = 1; i < seen.size(); ++i) {
@@ -399,7 +399,9 @@ TEST_F(EnvelopeTest, CancelLeavesNoEnvelopeAndNoWorkingFile) {
 
   for (size_t stopAt : {size_t{1}, seen.size() / 2, seen.size()}) {
     size_t calls = 0;
-    env_->SetProgress([&](std::uint64_t, std::uint64_t) { return ++calls < stopAt; });
+    env_->SetProgress([&](std::uint64_t, std::uint64_t) {
+      if (++calls == stopAt) throw Cancelled();
+    });
     EXPECT_FALSE(Encrypt(io_ / "r.txt", io_ / "a.HDE")) << stopAt;
     EXPECT_TRUE(messages_.entries().empty()) << stopAt;
     EXPECT_TRUE(work_.Names().empty()) << stopAt;
@@ -408,7 +410,9 @@ TEST_F(EnvelopeTest, CancelLeavesNoEnvelopeAndNoWorkingFile) {
 
   // Opening stops as cleanly.
   size_t calls = 0;
-  env_->SetProgress([&](std::uint64_t, std::uint64_t) { return ++calls < 2; });
+  env_->SetProgress([&](std::uint64_t, std::uint64_t) {
+    if (++calls == 2) throw Cancelled();
+  });
   EXPECT_FALSE(Decrypt(io_ / "full.HDE"));
   EXPECT_TRUE(messages_.entries().empty());
   EXPECT_TRUE(work_.Names().empty());
@@ -666,10 +670,8 @@ TEST_F(EnvelopeTest, HostileAndDamagedEnvelopesAreRefusedAndLeaveNothing) {
 TEST_F(EnvelopeTest, ProgressMovesEvenlyByBytes) {
   WriteFile(io_ / "r.txt", Lines(20 << 20));
   std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
-  env_->SetProgress([&](std::uint64_t done, std::uint64_t total) {
-    seen.emplace_back(done, total);
-    return true;
-  });
+  env_->SetProgress(
+      [&](std::uint64_t done, std::uint64_t total) { seen.emplace_back(done, total); });
   const auto check = [&](const char* what) {
     ASSERT_GE(seen.size(), 10u) << what;
     const std::uint64_t total = seen[0].second;
@@ -738,14 +740,14 @@ TEST_F(EnvelopeTest, OtherUsersInASharedTemporaryFolderNeitherBlockNorRead) {
   std::vector<std::string> tried;
   int readable = -1;
   env_->SetProgress([&](std::uint64_t, std::uint64_t) {
-    if (readable >= 0) return true;
+    if (readable >= 0) return;
     for (const auto& entry : fs::directory_iterator(tmp_.path())) {
       if (entry.path().filename().string().rfind("qorva-envelope", 0) != 0) continue;
-      if (!fs::exists(entry.path() / "HZFile.zip")) return true;
+      if (!fs::exists(entry.path() / "HZFile.zip")) return;
       tried.push_back(entry.path().string());
       for (const auto& f : fs::directory_iterator(entry.path())) tried.push_back(f.path().string());
     }
-    if (tried.empty()) return true;
+    if (tried.empty()) return;
     readable = AsOtherUser(kOther, [&] {
       int opened = 0;
       for (const auto& path : tried) {
@@ -757,7 +759,6 @@ TEST_F(EnvelopeTest, OtherUsersInASharedTemporaryFolderNeitherBlockNorRead) {
       }
       return opened;
     });
-    return true;
   });
   ASSERT_TRUE(env_->TwoFishRSADigitalEnvelope("encrypt", io_ / "r.txt", io_ / "r.HDE"));
   EXPECT_TRUE(messages_.entries().empty());

@@ -2,11 +2,14 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 
 #include "envelope_test_support.h"
 #include "uKVXFileUtils.h"
@@ -70,8 +73,9 @@ TEST(FileUtilsTest, EraseFile) {
   try {
     EraseFile(dir / "ro.txt");
     FAIL() << "read-only file erased";
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode, kAccessDenied);
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Kind(), ErrorKind::Io);
+    EXPECT_EQ(e.Reason().value(), kAccessDenied);
     EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(kAccessDenied));
   }
   EXPECT_EQ(ReadFile(dir / "ro.txt"), "keep");
@@ -119,20 +123,54 @@ TEST(FileUtilsTest, FileCopyErrorsLeaveTheTargetAsItWas) {
     try {
       FileCopy(c.src, c.dst);
       ADD_FAILURE() << c.name;
-    } catch (const EFileError& e) {
+    } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+      EXPECT_EQ(e.Kind(), ErrorKind::Io) << c.name;
     }
   }
 
   // Stopped half-way: no partial file, the old target intact.
   int calls = 0;
-  EXPECT_THROW(
-      FileCopy(dir / "src.txt", dir / "dst.txt", [&](std::uint64_t) { return ++calls < 2; }),
-      CryptoCancelled);
+  EXPECT_THROW(FileCopy(dir / "src.txt", dir / "dst.txt",
+                        [&](std::uint64_t done, std::uint64_t total) {
+                          EXPECT_EQ(total, 3u << 20);
+                          EXPECT_LE(done, total);
+                          if (++calls == 2) throw Cancelled();
+                        }),
+               Cancelled);
   EXPECT_EQ(calls, 2);
   EXPECT_TRUE(ReadFile(dir / "dst.txt") == "old");
   EXPECT_EQ(dir.Names(), (std::set<std::string>{"src.txt", "dst.txt"}));
 }
+
+#ifndef _WIN32  // a file size limit of the process
+// A write that fails part-way says what failed and why, not a bare "I/O error 27".
+TEST(FileUtilsTest, FileCopyWriteFailureKeepsItsReason) {
+  ScratchDir dir;
+  WriteFile(dir / "src.txt", std::string(3 << 20, 'r'));
+  WriteFile(dir / "dst.txt", "old");
+  struct rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 1 << 20;
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<Error> failure;
+  try {
+    FileCopy(dir / "src.txt", dir / "dst.txt");
+  } catch (const Error& e) {
+    failure = e;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, previous);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(std::string(failure->what()), "not enough space in " + dir.path().string());
+  EXPECT_EQ(failure->Kind(), ErrorKind::NoSpace);
+  EXPECT_EQ(failure->Reason(), std::errc::file_too_large);
+  EXPECT_EQ(ReadFile(dir / "dst.txt"), "old");
+  EXPECT_EQ(dir.Names(), (std::set<std::string>{"src.txt", "dst.txt"}));
+}
+#endif
 
 TEST(FileUtilsTest, DeleteAnyCreatedTempFilesTouchesOnlyItsOwnNames) {
   ScratchDir dir;

@@ -154,17 +154,17 @@ TEST(KeyFileTest, RefusesWhatIsNoUsablePrivateKeyFile) {
     try {
       ReadPrivateKeyFile(path);
       ADD_FAILURE() << c.name << ": read";
-    } catch (const KeyFileError& e) {
+    } catch (const Error& e) {
       EXPECT_THAT(e.what(), HasSubstr(path)) << c.name;
       EXPECT_THAT(e.what(), HasSubstr(c.says)) << c.name;
     }
   }
-  EXPECT_THROW(ReadPrivateKeyFile(dir / "none.key"), KeyFileError);
-  EXPECT_THROW(ReadPrivateKeyFile(dir.path().string()), KeyFileError);  // a folder
+  EXPECT_THROW(ReadPrivateKeyFile(dir / "none.key"), Error);
+  EXPECT_THROW(ReadPrivateKeyFile(dir.path().string()), Error);  // a folder
 
   // One bad file among several keeps the keys as they were.
   UsePrivateKeys({keys.privateBlock});
-  EXPECT_THROW(UsePrivateKeyFiles({dir / "none.key"}), KeyFileError);
+  EXPECT_THROW(UsePrivateKeyFiles({dir / "none.key"}), Error);
   EXPECT_EQ(Get_New_Private_Key(), keys.privateBlock);
   UsePrivateKeys({});
 }
@@ -194,13 +194,13 @@ TEST(KeyFileTest, NewKeyPairIsWrittenOnceWithItsModes) {
 
   // Never over an existing file, and then nothing at all is written.
   const std::string before = ReadFile(priv);
-  EXPECT_THROW(WriteNewKeyPair(keys), KeyFileError);
+  EXPECT_THROW(WriteNewKeyPair(keys), Error);
   EXPECT_EQ(ReadFile(priv), before);
   fs::remove(priv);
   try {
     WriteNewKeyPair(keys);
     ADD_FAILURE() << "public.key replaced";
-  } catch (const KeyFileError& e) {
+  } catch (const Error& e) {
     EXPECT_THAT(e.what(), HasSubstr("public.key exists"));
   }
   EXPECT_FALSE(fs::exists(priv));
@@ -208,7 +208,7 @@ TEST(KeyFileTest, NewKeyPairIsWrittenOnceWithItsModes) {
   const std::string other = dir / "other";
   fs::create_directory(other);
   fs::create_symlink(dir / "elsewhere", other + "/private.key");  // a dangling link counts
-  EXPECT_THROW(WriteNewKeyPair(other), KeyFileError);
+  EXPECT_THROW(WriteNewKeyPair(other), Error);
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));
   EXPECT_FALSE(fs::exists(other + "/public.key"));
 #endif

@@ -1,26 +1,18 @@
-// The one way the envelope writes a file: a new file created exclusively beside its target,
-// written, flushed to disk and renamed over the target on Commit, so that a failure never
-// leaves a partial or truncated target behind and nothing planted beside it is used.
+// The one way the core writes a file (working files, envelopes, exports): a new file created
+// exclusively beside its target, written, flushed to disk and renamed over the target on
+// Commit, so that a failure never leaves a partial or truncated target behind and nothing
+// planted beside it is used.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <system_error>
 
-#include "CryptoError.h"
+#include "errors.h"
 #include "platform.h"
+#include "progress.h"
 
 namespace qorva {
-
-// A failed file operation, with the platform's error code. The message names the file; a
-// full disk reads "not enough space in FOLDER".
-class EFileWriteError : public CryptoError {
- public:
-  EFileWriteError(const std::string& message, std::error_code code)
-      : CryptoError(message), Code(code) {}
-  std::error_code Code;
-};
 
 // How Commit treats a file already at the target.
 enum class TReplace { Over, Never };
@@ -31,7 +23,10 @@ enum class TDurability { Flushed, Scratch };
 
 class TAtomicOutput {
  public:
-  // Creates the file beside `target`; throws EFileWriteError when it cannot.
+  // Every failure throws Error (kind Io, or NoSpace for a full disk) with the system's reason;
+  // its message names the file, a full disk reads "not enough space in FOLDER".
+
+  // Creates the file beside `target`.
   explicit TAtomicOutput(const std::string& target,
                          platform::FileAccess access = platform::FileAccess::OwnerOnly,
                          TDurability durability = TDurability::Flushed);
@@ -40,15 +35,15 @@ class TAtomicOutput {
   TAtomicOutput(const TAtomicOutput&) = delete;
   TAtomicOutput& operator=(const TAtomicOutput&) = delete;
 
-  void Write(const void* data, std::size_t n);  // throws EFileWriteError
+  void Write(const void* data, std::size_t n);
   std::uint64_t Tell() const { return pos_; }
   // Overwrites bytes at `offset` (before Tell).
   void WriteAt(std::uint64_t offset, const void* data, std::size_t n);
-  // Appends the rest of `from`; onBytes hears the bytes copied so far and may return false
-  // to stop, which throws CryptoCancelled.
-  void CopyFrom(platform::File& from, const std::function<bool(std::uint64_t)>& onBytes = {});
+  // Appends the rest of `from`, reporting the bytes copied of its size; a Cancelled from
+  // `progress` passes on, and the file goes.
+  void CopyFrom(platform::File& from, const Progress& progress = {});
   // Flushes, closes and renames the file over the target (TReplace::Never: an existing
-  // target stays and EFileWriteError with file_exists is thrown).
+  // target stays, and the Error's reason is file_exists).
   void Commit(TReplace replace = TReplace::Over);
   // Removes the file now.
   void Discard();
@@ -71,8 +66,7 @@ class TAtomicOutput {
 std::string WriteErrorMessage(const std::string& path, const std::string& what, std::error_code ec);
 
 // Moves the finished file `from` (owner-only) to `target`: renamed when both are on one file
-// system, else copied through a TAtomicOutput; flushed to disk either way. Throws
-// EFileWriteError.
+// system, else copied through a TAtomicOutput; flushed to disk either way. Throws Error.
 void PlaceFile(const std::string& from, const std::string& target, TReplace replace);
 
 }  // namespace qorva

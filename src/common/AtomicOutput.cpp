@@ -23,21 +23,24 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? std::string(".") : platform::PathToUtf8(folder);
 }
 
+// A finished file that could not be renamed to `target`.
+[[noreturn]] void FailRename(const std::string& target, std::error_code ec) {
+  if (ec == std::errc::file_exists) throw Error(ErrorKind::Io, target + " exists", ec);
+  throw Error(ErrorKind::Io, WithReason("Cannot create file " + target, ec), ec);
+}
+
 }  // namespace
 
 std::string WriteErrorMessage(const std::string& path, const std::string& what,
                               std::error_code ec) {
-  if (ec == std::errc::no_space_on_device || ec == std::errc::file_too_large)
-    return "not enough space in " + FolderOf(path);
-  return "Cannot write file " + path + " (" + what + "): " + ec.message();
+  if (FileErrorKind(ec) == ErrorKind::NoSpace) return "not enough space in " + FolderOf(path);
+  return WithReason("Cannot write file " + path + " (" + what + ")", ec);
 }
 
 TAtomicOutput::TAtomicOutput(const std::string& target, platform::FileAccess access,
                              TDurability durability)
     : target_(target), durability_(durability) {
-  if (target.empty())
-    throw EFileWriteError("No output file name given.",
-                          std::make_error_code(std::errc::invalid_argument));
+  if (target.empty()) throw Error(ErrorKind::Internal, "No output file name given.");
   std::error_code ec;
   for (int attempt = 0; attempt < 8 && !file_.IsOpen(); ++attempt) {
     temp_ = TempNameFor(target);
@@ -46,9 +49,9 @@ TAtomicOutput::TAtomicOutput(const std::string& target, platform::FileAccess acc
   }
   if (!file_.IsOpen()) {
     temp_.clear();
-    if (ec == std::errc::no_space_on_device)
-      throw EFileWriteError(WriteErrorMessage(target, "", ec), ec);
-    throw EFileWriteError("Cannot create file " + target + ": " + ec.message(), ec);
+    if (FileErrorKind(ec) == ErrorKind::NoSpace)
+      throw Error(ErrorKind::NoSpace, WriteErrorMessage(target, "", ec), ec);
+    throw Error(ErrorKind::Io, WithReason("Cannot create file " + target, ec), ec);
   }
 }
 
@@ -58,7 +61,7 @@ TAtomicOutput::~TAtomicOutput() {
 
 void TAtomicOutput::Fail(const std::string& what, std::error_code ec) {
   Discard();
-  throw EFileWriteError(WriteErrorMessage(target_, what, ec), ec);
+  throw Error(FileErrorKind(ec), WriteErrorMessage(target_, what, ec), ec);
 }
 
 void TAtomicOutput::Write(const void* data, std::size_t n) {
@@ -75,22 +78,18 @@ void TAtomicOutput::WriteAt(std::uint64_t offset, const void* data, std::size_t 
   if (!file_.WriteAt(offset, data, n, ec)) Fail("write", ec);
 }
 
-void TAtomicOutput::CopyFrom(platform::File& from,
-                             const std::function<bool(std::uint64_t)>& onBytes) {
+void TAtomicOutput::CopyFrom(platform::File& from, const Progress& progress) {
   if (!file_.IsOpen()) Fail("closed", std::make_error_code(std::errc::bad_file_descriptor));
   const std::uint64_t start = pos_;
   std::error_code ec;
+  // A Cancelled from the listener passes through; the destructor removes the file.
   const bool ok = file_.CopyFrom(
       from,
-      [&](std::uint64_t done) {
+      [&](std::uint64_t done, std::uint64_t total) {
         pos_ = start + done;
-        return !onBytes || onBytes(done);
+        progress(done, total);
       },
       ec);
-  if (!ok && ec == std::errc::operation_canceled) {
-    Discard();
-    throw CryptoCancelled();
-  }
   if (!ok) Fail("copy", ec);
 }
 
@@ -103,8 +102,7 @@ void TAtomicOutput::Commit(TReplace replace) {
                                                  : platform::RenameNoReplace(temp_, target_, ec);
   if (!renamed) {
     Discard();
-    if (ec == std::errc::file_exists) throw EFileWriteError(target_ + " exists", ec);
-    throw EFileWriteError("Cannot create file " + target_ + ": " + ec.message(), ec);
+    FailRename(target_, ec);
   }
   committed_ = true;
 }
@@ -121,14 +119,12 @@ void TAtomicOutput::Discard() {
 void PlaceFile(const std::string& from, const std::string& target, TReplace replace) {
   std::error_code ec;
   platform::File in = platform::OpenForReading(from, ec);
-  if (!in.IsOpen()) throw EFileWriteError("Cannot open file " + from + ": " + ec.message(), ec);
-  if (!in.Flush(ec)) throw EFileWriteError(WriteErrorMessage(from, "flush", ec), ec);
+  if (!in.IsOpen()) throw Error(ErrorKind::Io, WithReason("Cannot open file " + from, ec), ec);
+  if (!in.Flush(ec)) throw Error(FileErrorKind(ec), WriteErrorMessage(from, "flush", ec), ec);
   const bool renamed = replace == TReplace::Over ? platform::RenameOver(from, target, ec)
                                                  : platform::RenameNoReplace(from, target, ec);
   if (renamed) return;
-  if (ec == std::errc::file_exists) throw EFileWriteError(target + " exists", ec);
-  if (ec != std::errc::cross_device_link)
-    throw EFileWriteError("Cannot create file " + target + ": " + ec.message(), ec);
+  if (ec != std::errc::cross_device_link) FailRename(target, ec);
   TAtomicOutput out(target);
   out.CopyFrom(in);
   out.Commit(replace);
