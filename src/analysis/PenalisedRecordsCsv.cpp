@@ -9,9 +9,9 @@ namespace qorva {
 
 namespace {
 
-// One CSV cell: report text (8-bit, read as Latin-1) as UTF-8, quoted when it must be. A
-// cell that a spreadsheet would take for a formula gets a leading apostrophe.
-std::string CsvCell(std::string_view text) {
+// One CSV cell of UTF-8 text, quoted when it must be. A cell that a spreadsheet would take
+// for a formula gets a leading apostrophe.
+std::string Utf8CsvCell(std::string_view text) {
   std::string cell;
   if (!text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos)
     cell += '\'';
@@ -21,15 +21,15 @@ std::string CsvCell(std::string_view text) {
     if (c == '"') cell += '"';
     cell += c;
   }
-  const std::string utf8 = Latin1ToUtf8(cell);
-  return quote ? '"' + utf8 + '"' : utf8;
+  return quote ? '"' + cell + '"' : cell;
 }
 
-}  // namespace
+// The same of report text (8-bit, read as Latin-1); quoting looks only at ASCII.
+std::string CsvCell(std::string_view text) { return Utf8CsvCell(Latin1ToUtf8(text)); }
 
-void WritePenalisedRecordsCsv(std::ostream& out, const TReportResults& results, int holder_id,
-                              int category) {
-  out << "Holder_ID,HolderName,Category,Line,Reason\r\n";
+// The rows of the kept records, each after `prefix` (a first cell and its comma, or nothing).
+void WriteRows(std::ostream& out, const TReportResults& results, const std::string& prefix,
+               int holder_id, int category) {
   const auto& all = results.PenalisedRecords;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const int id = static_cast<int>(i) + 1;
@@ -40,10 +40,27 @@ void WritePenalisedRecordsCsv(std::ostream& out, const TReportResults& results, 
       if (category >= 0 && k != category) continue;
       const std::string text = CsvCell(ScoreCategoryText(k));
       for (const TPenalisedRecord& r : all[i][static_cast<std::size_t>(k)])
-        out << id << ',' << name << ',' << text << ',' << r.Line << ',' << CsvCell(r.Reason)
-            << "\r\n";
+        out << prefix << id << ',' << name << ',' << text << ',' << r.Line << ','
+            << CsvCell(r.Reason) << "\r\n";
     }
   }
+}
+
+}  // namespace
+
+void WritePenalisedRecordsCsvTitle(std::ostream& out, bool with_file) {
+  out << (with_file ? "File," : "") << "Holder_ID,HolderName,Category,Line,Reason\r\n";
+}
+
+void WritePenalisedRecordsCsv(std::ostream& out, const TReportResults& results, int holder_id,
+                              int category) {
+  WritePenalisedRecordsCsvTitle(out, false);
+  WriteRows(out, results, "", holder_id, category);
+}
+
+void WritePenalisedRecordsCsvRows(std::ostream& out, const TReportResults& results,
+                                  const std::string& file) {
+  WriteRows(out, results, Utf8CsvCell(file) + ",", 0, -1);
 }
 
 }  // namespace qorva

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "ReportLoader.h"
 
@@ -12,5 +13,11 @@ namespace qorva {
 // that one (and `category` >= 0 only that category). Text as UTF-8, rows ended by CR LF.
 void WritePenalisedRecordsCsv(std::ostream& out, const TReportResults& results, int holder_id = 0,
                               int category = -1);
+
+// Several files' records in one CSV, written as each file is checked: the title row (with
+// `with_file`, a first column File), then each file's rows after its name (UTF-8).
+void WritePenalisedRecordsCsvTitle(std::ostream& out, bool with_file);
+void WritePenalisedRecordsCsvRows(std::ostream& out, const TReportResults& results,
+                                  const std::string& file);
 
 }  // namespace qorva

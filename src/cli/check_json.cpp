@@ -27,13 +27,20 @@ namespace {
 // library's document of a large file first cost more than the whole check.
 class JsonWriter {
  public:
-  explicit JsonWriter(std::FILE* out) : out_(out) { text_.reserve(kPiece + 4096); }
+  JsonWriter(std::FILE* out, JsonLayout layout)
+      : out_(out), one_line_(layout == JsonLayout::OneLine) {
+    text_.reserve(kPiece + 4096);
+  }
   ~JsonWriter() { Flush(); }
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
 
+  // Layout and values; a line feed here is layout (strings escape theirs).
   JsonWriter& Raw(std::string_view text) {
-    text_ += text;
+    if (one_line_ && text.find('\n') != std::string_view::npos)
+      OneLine(text);
+    else
+      text_ += text;
     if (text_.size() >= kPiece) Flush();
     return *this;
   }
@@ -58,12 +65,26 @@ class JsonWriter {
 
  private:
   static constexpr std::size_t kPiece = 1 << 16;
+  // Drops the line breaks and their indents but the one that ends the document (the last
+  // character of its last piece); a comma keeps a space after it.
+  void OneLine(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\n' || i + 1 == text.size()) {
+        text_ += text[i];
+        continue;
+      }
+      while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+      if (!text_.empty() && text_.back() == ',') text_ += ' ';
+    }
+  }
+
   void Flush() {
     std::fwrite(text_.data(), 1, text_.size(), out_);  // main() checks the stream at the end
     text_.clear();
   }
 
   std::FILE* out_;
+  bool one_line_;
   std::string text_;
   std::string utf8_;  // report text once converted, kept to spare allocations
 };
@@ -118,9 +139,9 @@ void WriteReport(JsonWriter& w, const TReportResults& results, std::size_t index
 
 }  // namespace
 
-void WriteLoadedJson(std::FILE* out, const CheckedFile& f) {
+void WriteLoadedJson(std::FILE* out, const CheckedFile& f, JsonLayout layout) {
   const TReportResults& results = f.results;
-  JsonWriter w(out);
+  JsonWriter w(out, layout);
   w.Raw("{\n  ").Key("file").Utf8(ForeignTextToUtf8(f.file));
   w.Raw(",\n  ").Key("loaded").Bool(true);
   w.Raw(",\n  ").Key("all_pass").Bool(f.all_pass());
@@ -135,8 +156,9 @@ void WriteLoadedJson(std::FILE* out, const CheckedFile& f) {
   w.Raw(results.TempArray.empty() ? "]" : "\n  ]").Raw("\n}\n");
 }
 
-void WriteRejectedJson(std::FILE* out, const std::string& file, const Rejection& rejection) {
-  JsonWriter w(out);
+void WriteRejectedJson(std::FILE* out, const std::string& file, const Rejection& rejection,
+                       JsonLayout layout) {
+  JsonWriter w(out, layout);
   w.Raw("{\n  ").Key("file").Utf8(ForeignTextToUtf8(file));
   w.Raw(",\n  ").Key("loaded").Bool(false);
   w.Raw(",\n  ").Key("error").Raw("{").Key("line");

@@ -30,8 +30,10 @@ struct Column {
 class Table {
  public:
   explicit Table(std::vector<Column> columns) : columns_(std::move(columns)) {}
-  void Add(std::vector<std::string> cells) {
-    for (auto& cell : cells) cell = TerminalTextFromLatin1(cell);
+  // Cells of report text, or (`printable`) made for the terminal already.
+  void Add(std::vector<std::string> cells, bool printable = false) {
+    if (!printable)
+      for (auto& cell : cells) cell = TerminalTextFromLatin1(cell);
     rows_.push_back(std::move(cells));
   }
   std::string Render(const std::string& indent) const {
@@ -111,6 +113,34 @@ bool LosesPoints(const TReportResults& results) {
   for (const TTempReportScore& s : results.TempReportScore)
     if (s.RecordsPenalized > 0) return true;
   return false;
+}
+
+std::size_t FailingReports(const TReportResults& results) {
+  std::size_t failing = 0;
+  for (const TTempRecord& r : results.TempArray)
+    if (!ReportPasses(r.SummaryMatches, r.Score)) ++failing;
+  return failing;
+}
+
+std::string FilesSummary(const std::vector<FileVerdict>& files) {
+  Table table({{"File", Align::Left},
+               {"Reports", Align::Right},
+               {"Failing Reports", Align::Right},
+               {"Verdict", Align::Left}});
+  std::size_t sealable = 0;
+  for (const FileVerdict& f : files) {
+    const bool loaded = f.status != kExitRejected;
+    sealable += f.status == kExitOk;
+    table.Add({PrintableName(f.file), loaded ? std::to_string(f.reports) : "-",
+               loaded ? std::to_string(f.failing) : "-",
+               f.status == kExitOk ? "PASS"
+               : loaded            ? "FAIL"
+                                   : "REJECTED"},
+              true);
+  }
+  return "\nSummary of " + std::to_string(files.size()) + " files:\n" + table.Render("") + "\n" +
+         std::to_string(sealable) + " of " + std::to_string(files.size()) +
+         " files can be encrypted.\n";
 }
 
 std::string PenalisedRecordsText(const CheckedFile& f, std::size_t per_category) {

@@ -27,11 +27,12 @@ void CliMessages::Report(bool failed) {
   for (const Held& h : held_) {
     std::string lines = MessageAsLines(h.text);
     while (!lines.empty() && lines.back() == '\n') lines.pop_back();
-    std::fprintf(stderr, "%s%s\n",
+    const std::string subject = subject_.empty() ? "" : PrintableName(subject_) + ": ";
+    std::fprintf(stderr, "%s%s%s\n",
                  h.question ? "qorva: "
                  : failed   ? "qorva: error: "
                             : "qorva: warning: ",
-                 PrintableMessage(lines).c_str());
+                 subject.c_str(), PrintableMessage(lines).c_str());
     std::string detail = MessageAsLines(h.detail);
     while (!detail.empty() && detail.back() == '\n') detail.pop_back();
     if (!detail.empty()) std::fprintf(stderr, "%s\n", PrintableMessage(detail).c_str());

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ReportLoader.h"
@@ -25,6 +26,8 @@ class CliMessages : public IMessageHelper {
   bool AskYesNo(const std::string& text) override;
   // Prints what is held on stderr, each message with its prefix, and forgets it.
   void Report(bool failed);
+  // Names the file in each message ("qorva: error: FILE: ..."), for a run over several.
+  void SetSubject(std::string file) { subject_ = std::move(file); }
 
  private:
   struct Held {
@@ -33,6 +36,7 @@ class CliMessages : public IMessageHelper {
     std::string detail{};
   };
   std::vector<Held> held_;
+  std::string subject_;
 };
 
 // Why a file was not loaded.
@@ -69,6 +73,8 @@ class CliSession {
   void SetProgress(ProgressLine* line) { progress_ = line; }
   // Prints the messages shown since the last load or report (an envelope run's).
   void ReportMessages(bool failed) { messages_.Report(failed); }
+  // Names `file` in the messages printed from now on (see CliMessages::SetSubject).
+  void SetSubject(std::string file) { messages_.SetSubject(std::move(file)); }
 
   // The last successful load.
   CheckedFile checked() const { return {file_, results_}; }

@@ -100,7 +100,7 @@ TEST_F(QorvaTest, ExitCodes) {
       {"no command", "", 64},
       {"unknown command", "chekc x.txt", 64},
       {"no file", "check", 64},
-      {"two files", "check a.txt b.txt", 64},
+      {"standard input twice", "check - -", 64},
       {"unknown option", "check --jsn " + Sample("QORVA_SAMPLE.txt"), 64},
       {"help", "--help", 0},
       {"command help", "check --help", 0},
@@ -582,6 +582,103 @@ TEST_F(QorvaTest, MismatchShowsReportedAgainstCounted) {
       Qorva("encrypt --output-dir " + dir_.string() + " " + (dir_ / "mismatch.txt").string());
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_THAT(refused.err, ::testing::ContainsRegex("Cash Remittance .* differs"));
+}
+
+// Several files in one call: each on its own, the worst status.
+TEST_F(QorvaTest, SeveralFilesGiveTheWorstStatus) {
+  const std::string pass = Sample("QORVA_SAMPLE.txt"), fail = Sample("QORVA_FAILING.txt"),
+                    broken = Sample("QORVA_BROKEN.txt"), absent = (dir_ / "absent.txt").string();
+  const struct {
+    std::string files;
+    int exit_code;
+  } cases[] = {
+      {pass + " " + Fixture("small.txt"), 0},
+      {pass + " " + fail, 1},
+      {fail + " " + pass, 1},
+      {broken + " " + pass, 2},
+      {pass + " " + absent + " " + fail, 2},
+  };
+  for (const auto& c : cases)
+    for (const char* how : {"check ", "check --json ", "check --scores --details "}) {
+      const RunResult run = Qorva(how + c.files);
+      EXPECT_EQ(run.exit_code, c.exit_code) << how << c.files << "\n" << run.err;
+    }
+}
+
+TEST_F(QorvaTest, SeveralFilesAsJsonLines) {
+  const std::vector<std::string> files = {Sample("QORVA_FAILING.txt"), Sample("QORVA_BROKEN.txt"),
+                                          Fixture("small.txt"), (dir_ / "absent.txt").string()};
+  std::string all;
+  for (const std::string& f : files) all += " " + testing::ShellQuote(f);
+  const RunResult run = Qorva("check --json" + all);
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  // One document per line, in the order given, each the same as the file's own run.
+  const std::vector<std::string> lines = LinesOf(run.out);
+  ASSERT_EQ(lines.size(), files.size()) << run.out;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(ParseJson(lines[i]), ParseJson(Qorva("check --json " + files[i]).out)) << files[i];
+    EXPECT_THAT(lines[i], ::testing::StartsWith("{\"file\": "));
+  }
+}
+
+TEST_F(QorvaTest, SeveralFilesEachUnderItsNameThenASummary) {
+  const std::string fail = Sample("QORVA_FAILING.txt"), broken = Sample("QORVA_BROKEN.txt"),
+                    small = Fixture("small.txt");
+  const RunResult run = Qorva("check --details " + fail + " " + broken + " " + small);
+  EXPECT_EQ(run.exit_code, 2);
+  // The file's own table, under its name; a rejected one says why in a line.
+  const std::string own = Qorva("check --details " + fail).out;
+  EXPECT_THAT(run.out, ::testing::StartsWith("==> " + fail + " <==\n" + own + "\n==> " + broken +
+                                             " <==\nREJECTED: error in line 19: "
+                                             "Empty Owner Lastname.\n\n==> " +
+                                             small + " <==\n"));
+  const char* rows[] = {
+      "\nSummary of 3 files:\nFile +Reports +Failing Reports +Verdict\n",
+      "QORVA_FAILING\\.txt +5 +3 +FAIL\n",
+      "QORVA_BROKEN\\.txt +- +- +REJECTED\n",
+      "small\\.txt +2 +0 +PASS\n\n1 of 3 files can be encrypted\\.\n$",
+  };
+  for (const char* row : rows) EXPECT_THAT(run.out, ::testing::ContainsRegex(row));
+  // What stderr says of a rejected file names it.
+  EXPECT_THAT(run.err, HasSubstr("qorva: error: " + broken + ": Error in line 19.\n"));
+}
+
+TEST_F(QorvaTest, SeveralFilesInOneCsv) {
+  const std::vector<std::string> files = {Sample("QORVA_FAILING.txt"), Sample("QORVA_BROKEN.txt"),
+                                          Fixture("penalised.txt")};
+  const fs::path csv = dir_ / "all.csv";
+  const RunResult run = Qorva("check --quiet " + files[0] + " " + files[1] + " " + files[2] +
+                              " --csv " + testing::ShellQuote(csv.string()));
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  // The title with a first column File, then each loaded file's own rows after its name.
+  std::string expected = "File,Holder_ID,HolderName,Category,Line,Reason\r\n";
+  for (const std::string& f : {files[0], files[2]}) {
+    ASSERT_EQ(Qorva("check " + f + " --csv " + testing::ShellQuote((dir_ / "one.csv").string()))
+                  .exit_code,
+              1);
+    const std::vector<std::string> rows = LinesOf(Slurp(dir_ / "one.csv"));
+    for (std::size_t i = 1; i < rows.size(); ++i) expected += f + "," + rows[i];
+  }
+  EXPECT_EQ(Slurp(csv), expected);
+
+  // Not written at all when it cannot be: every file still checked, status 2, nothing left.
+  const RunResult unwritable = Qorva("check " + files[0] + " " + files[2] + " --csv " +
+                                     testing::ShellQuote((dir_ / "none" / "r.csv").string()));
+  EXPECT_EQ(unwritable.exit_code, 2);
+  EXPECT_THAT(unwritable.out, HasSubstr("Summary of 2 files:"));
+  EXPECT_THAT(unwritable.err, HasSubstr("error:"));
+  EXPECT_FALSE(fs::exists(dir_ / "none"));
+}
+
+// A file's name is one cell, whatever it holds.
+TEST_F(QorvaTest, SeveralFilesCsvQuotesTheFileName) {
+  const fs::path odd = dir_ / "a, \"b\".txt";
+  fs::copy_file(Sample("QORVA_FAILING.txt"), odd);
+  const fs::path csv = dir_ / "all.csv";
+  Qorva("check " + testing::ShellQuote(odd.string()) + " " + Sample("QORVA_SAMPLE.txt") +
+        " --csv " + testing::ShellQuote(csv.string()));
+  const std::string quoted = "\"" + (dir_ / "a, \"\"b\"\".txt").string() + "\"";
+  EXPECT_THAT(LinesOf(Slurp(csv))[1], ::testing::StartsWith(quoted + ",3,"));
 }
 
 }  // namespace
