@@ -121,6 +121,62 @@ TEST_F(ProgramsTest, EncryptRefusesOrFailsWithoutWriting) {
   }
 }
 
+// Several files: each sealed or refused on its own, the worst status; files that would give
+// one envelope name are refused before anything is written.
+TEST_F(ProgramsTest, EncryptSeveralFiles) {
+  ScratchDir in("in");
+  fs::create_directories(in.path() / "other");
+  fs::copy_file(kSample, in / "passing.txt");
+  fs::copy_file(kSample, in / "other/passing.txt");  // a second passing.HDE
+  fs::copy_file(kSample, in / "ALSO.txt");
+  fs::copy_file(kSample, in / "also.csv");  // ALSO.HDE once more, in another case
+  fs::copy_file(kSample, in / "second.txt");
+  const std::string out = dir_.path().string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    int code;
+    std::vector<std::string> written;  // in order
+  };
+  const Case cases[] = {
+      {"all pass", {in / "passing.txt", in / "second.txt"}, 0, {"passing.HDE", "second.HDE"}},
+      {"one fails", {kFailing, in / "passing.txt"}, 1, {"passing.HDE"}},
+      {"one rejected", {in / "passing.txt", kBroken, kFailing}, 2, {"passing.HDE"}},
+      {"one missing", {in / "none.txt", in / "second.txt"}, 2, {"second.HDE"}},
+      {"same name",
+       {in / "passing.txt", in / "second.txt", in / "other/passing.txt"},
+       2,
+       {"second.HDE"}},
+      {"same name but for case", {in / "ALSO.txt", in / "also.csv"}, 2, {}},
+      {"one file twice", {in / "second.txt", in / "second.txt"}, 2, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"encrypt", "--output-dir", out, "--quiet"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    const Outcome r = Qorva(args);
+    EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.err;
+    // Each envelope's path as it is written, and nothing more.
+    std::string paths;
+    for (const std::string& name : c.written) paths += dir_ / name + "\n";
+    EXPECT_EQ(r.out, paths) << c.name;
+    EXPECT_EQ(dir_.Names(), std::set<std::string>(c.written.begin(), c.written.end())) << c.name;
+    EXPECT_TRUE(tmp_.Names().empty()) << c.name;
+    for (const std::string& name : c.written) fs::remove(dir_ / name);
+  }
+
+  // A name clash names the files; a refusal names its file.
+  const Outcome clash =
+      Qorva({"encrypt", "--output-dir", out, in / "ALSO.txt", in / "also.csv", kFailing});
+  EXPECT_THAT(clash.err, HasSubstr("not encrypted: " + in / "ALSO.txt" + ": another file"));
+  EXPECT_THAT(clash.err, HasSubstr("not encrypted: " + in / "also.csv" + ": another file"));
+  EXPECT_THAT(clash.err, HasSubstr("not encrypted: some reports of " + kFailing));
+
+  // What was sealed opens to the file given.
+  ASSERT_EQ(Qorva({"encrypt", "--output-dir", out, in / "passing.txt", kFailing}).code, 1);
+  ASSERT_EQ(OpenWithKey(dir_ / "passing.HDE", dir_ / "back.txt").code, 0);
+  EXPECT_TRUE(ReadFile(dir_ / "back.txt") == ReadFile(kSample));
+}
+
 TEST_F(ProgramsTest, OpenRejectsWhatIsNoGoodEnvelope) {
   ASSERT_EQ(Qorva({"encrypt", kSample, "--output-dir", dir_.path().string()}).code, 0);
   const std::string whole = ReadFile(dir_ / "QORVA_SAMPLE.HDE");
