@@ -94,6 +94,8 @@ class TReportPass {
   // Length of the open report's holder record; 0 when no report is open.
   std::size_t HolderLength() const { return Report_In_Process_ ? HolderLength_ : 0; }
   TReportResults& Results() { return results_; }
+  // Keeps every penalised record of file line `line` (empty lines counted), beyond the cap.
+  void KeepAllAt(std::int64_t line) { KeepAllAt_ = line; }
   // Some count does not fit the 32-bit integers it is published as (a file of many
   // gigabytes): the load is refused.
   bool TooLarge() const { return TooLarge_ || ReportCount_ > INT32_MAX; }
@@ -117,6 +119,7 @@ class TReportPass {
   std::int64_t PhysicalLine_ = 0;      // every line, empty ones too
   std::int64_t LastNonEmptyLine_ = 0;  // PhysicalLine_ of the last non-empty line
   std::int64_t PropLine_ = 0;          // line of the current property record
+  std::int64_t KeepAllAt_ = 0;
   std::size_t HolderLength_ = 0;
   TCategoryRecords* records_ = nullptr;  // of the open report
   std::int64_t ReportCount_ = 0;
@@ -135,6 +138,9 @@ struct TLoadOptions {
   std::size_t block_size = 1u << 20;
   // Hears the bytes read so far of the file's size; its Cancelled stops the load.
   Progress progress;
+  // A line of the file (empty lines counted) being described: its penalised records are all
+  // kept, and a line error keeps the results of the reports read so far. 0: none.
+  std::int64_t described_line = 0;
 };
 
 struct TLoadOutcome {
@@ -142,6 +148,7 @@ struct TLoadOutcome {
   enum Kind { Loaded, CannotAccess, Empty, LineError, Cancelled } kind = Loaded;
   std::int64_t line = 0;  // for LineError: non-empty lines counted
   std::string message{};  // inner text of a LineError
+  std::string field{};    // for a LineError: the field at fault, when it is about one
   // For a LineError: what locates the fault (the field's columns, the text found there, a
   // hint at a recognisable cause), lines separated by carriage returns; may be empty. For
   // CannotAccess after a failed read: the system's reason.
@@ -149,7 +156,7 @@ struct TLoadOutcome {
   std::int64_t physical_line = 0;  // the offending line's place among all lines of the file
   std::string line_start{};        // its first kLineStartKept characters, kept from the pass
   bool line_cut = false;           // the line is longer than line_start
-  TReportResults results{};        // for Loaded
+  TReportResults results{};        // for Loaded, and a LineError with described_line
 };
 
 inline constexpr std::size_t kLineStartKept = 1024;

@@ -27,6 +27,8 @@ struct Command {
 
 extern const Command kCheckCommand;
 extern const Command kEncryptCommand;
+extern const Command kShowCommand;
+extern const Command kMaskCommand;
 
 // Every command of qorva, in the order of its help.
 std::span<const Command* const> Commands();

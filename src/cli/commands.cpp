@@ -4,7 +4,8 @@
 namespace qorva::cli {
 
 std::span<const Command* const> Commands() {
-  static constexpr const Command* kCommands[] = {&kCheckCommand, &kEncryptCommand};
+  static constexpr const Command* kCommands[] = {&kCheckCommand, &kEncryptCommand, &kShowCommand,
+                                                 &kMaskCommand};
   return kCommands;
 }
 

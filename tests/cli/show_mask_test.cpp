@@ -1,0 +1,223 @@
+// qorva show and qorva mask, run as programs on the shipped samples, the fixtures and random
+// reports.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform_test_support.h"
+
+namespace qorva {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using Json = nlohmann::json;
+
+struct RunResult {
+  int exit_code;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Sample(const std::string& name) {
+  return std::string(QORVA_SOURCE_DIR) + "/resources/sample/" + name;
+}
+
+class ShowMaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("qorva_toolkit_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "work");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  RunResult Qorva(const std::string& args) {
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    const int code = testing::RunProgram(QORVA_BIN, args, out.string(), err.string());
+    return {code, Slurp(out), Slurp(err)};
+  }
+  std::string Work(const std::string& name) { return (dir_ / "work" / name).string(); }
+
+  fs::path dir_;
+};
+
+std::string Q(const std::string& s) { return testing::ShellQuote(s); }
+
+TEST_F(ShowMaskTest, ShowDescribesAPenalisedRecord) {
+  const RunResult r = Qorva("show " + Q(Sample("QORVA_FAILING.txt")) + " 18 --json");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const Json d = Json::parse(r.out);
+  EXPECT_EQ(d["line"], 18);
+  EXPECT_EQ(d["type"], "2");
+  EXPECT_EQ(d["record"], "property record");
+  EXPECT_EQ(d["holder_id"], 3);
+  EXPECT_EQ(d["holder_name"], "PINECREST PAYROLL SERVICES");
+  EXPECT_EQ(d["format"], "QORVA 2");
+  EXPECT_FALSE(d.contains("error"));
+  ASSERT_EQ(d["fields"].size(), 17u);
+  const Json& type_code = d["fields"][10];
+  EXPECT_EQ(type_code, Json::parse(R"({"name": "PropertyTypeCode", "first": 305, "last": 308,
+                                       "text": "    "})"));
+  EXPECT_EQ(d["fields"][11]["name"], "CashAmount");
+  EXPECT_EQ(d["fields"][11]["value"], 1596.30);
+  EXPECT_EQ(d["fields"][8]["value"], "03/15/1980");
+  EXPECT_EQ(d["findings"], Json::parse(R"([{"category": "Missing Prop. Type Codes",
+                                            "reason": "PropertyTypeCode is blank"}])"));
+
+  const RunResult text = Qorva("show " + Q(Sample("QORVA_FAILING.txt")) + " 18");
+  EXPECT_THAT(text.out, HasSubstr("\n  * PropertyTypeCode   305-308  \"    \""));
+  EXPECT_THAT(text.out, HasSubstr("Missing Prop. Type Codes: PropertyTypeCode is blank"));
+}
+
+// Every record that qorva check penalises, shown on its own, carries that reason.
+TEST_F(ShowMaskTest, ShowFindsEveryPenalisedRecordOfTheCheck) {
+  const std::string file = Sample("QORVA_FAILING.txt");
+  const Json check = Json::parse(Qorva("check --json " + Q(file)).out);
+  int seen = 0;
+  for (const Json& report : check["reports"])
+    for (const Json& category : report["categories"])
+      for (const Json& record : category["records"]) {
+        const RunResult r = Qorva("show --json " + Q(file) + " " + record["line"].dump());
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const Json d = Json::parse(r.out);
+        EXPECT_EQ(d["holder_id"], report["holder_id"]);
+        const Json finding{{"category", category["category"]}, {"reason", record["reason"]}};
+        EXPECT_NE(std::find(d["findings"].begin(), d["findings"].end(), finding),
+                  d["findings"].end())
+            << record;
+        ++seen;
+      }
+  EXPECT_GT(seen, 5);
+}
+
+TEST_F(ShowMaskTest, ShowOnARejectedFileAndItsErrors) {
+  const std::string broken = Sample("QORVA_BROKEN.txt");
+  const Json at = Json::parse(Qorva("show --json " + Q(broken) + " 20").out);
+  EXPECT_EQ(at["error"], "Empty Owner Lastname.");
+  EXPECT_TRUE(at["findings"].empty());
+  const Json after = Json::parse(Qorva("show --json " + Q(broken) + " 21").out);
+  EXPECT_FALSE(after.contains("error"));
+  EXPECT_EQ(after["holder_id"], at["holder_id"]);
+  EXPECT_EQ(after["format"], "QORVA 2");
+  const RunResult text = Qorva("show " + Q(broken) + " 20");
+  EXPECT_THAT(text.out, HasSubstr("  * OwnerLastName "));
+  EXPECT_THAT(text.out, HasSubstr("The file is rejected at this line: Empty Owner Lastname."));
+
+  const RunResult beyond = Qorva("show " + Q(broken) + " 99");
+  EXPECT_EQ(beyond.exit_code, 2);
+  EXPECT_THAT(beyond.err, HasSubstr("The file has 24 lines, no line 99."));
+  EXPECT_EQ(Qorva("show " + Q(broken) + " 0").exit_code, 64);
+  EXPECT_EQ(Qorva("show " + Q(Work("missing.txt")) + " 1").exit_code, 2);
+}
+
+// The files whose mask must check exactly like them: the samples, the fixtures and random
+// reports, each also rejected by a stray line at its end.
+std::vector<std::string> MaskCases(const fs::path& work) {
+  std::vector<std::string> files;
+  for (const char* name : {"QORVA_SAMPLE.txt", "QORVA_FAILING.txt", "QORVA_BROKEN.txt"})
+    files.push_back(Sample(name));
+  for (const auto& entry : fs::directory_iterator(fs::path(QORVA_FIXTURES) / "fixtures"))
+    if (entry.path().extension() == ".txt") files.push_back(entry.path().string());
+#ifdef QORVA_RANDOM_REPORTS_BIN
+  for (int seed = 1; seed <= 6; ++seed) {
+    const std::string file = (work / ("random" + std::to_string(seed) + ".txt")).string();
+    EXPECT_EQ(testing::RunShell(Q(QORVA_RANDOM_REPORTS_BIN) + " " + std::to_string(seed) + " 12 " +
+                                Q(file)),
+              0);
+    files.push_back(file);
+    const std::string rejected = file + ".rejected.txt";
+    std::ofstream(rejected, std::ios::binary) << Slurp(file) << "7 NOT A RECORD\r\n";
+    files.push_back(rejected);
+  }
+#endif
+  return files;
+}
+
+Json WithoutFile(const std::string& text) {
+  Json j = Json::parse(text);
+  j.erase("file");
+  return j;
+}
+
+TEST_F(ShowMaskTest, MaskedCopyChecksLikeTheOriginal) {
+  std::set<int> statuses;
+  for (const std::string& file : MaskCases(dir_ / "work")) {
+    SCOPED_TRACE(file);
+    const std::string copy = Work("masked.txt");
+    const RunResult mask = Qorva("mask " + Q(file) + " --output " + Q(copy));
+    ASSERT_EQ(mask.exit_code, 0) << mask.err;
+    EXPECT_EQ(mask.out, copy + "\n");
+    const std::string original = Slurp(file), masked = Slurp(copy);
+    ASSERT_EQ(masked.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i) {
+      if (original[i] == '\n' || original[i] == '\r') {
+        ASSERT_EQ(masked[i], original[i]) << i;
+      }
+    }
+    const RunResult a = Qorva("check --json " + Q(file)), b = Qorva("check --json " + Q(copy));
+    EXPECT_EQ(a.exit_code, b.exit_code);
+    EXPECT_EQ(WithoutFile(a.out), WithoutFile(b.out));
+    statuses.insert(a.exit_code);
+    fs::remove(copy);
+  }
+  EXPECT_EQ(statuses, (std::set<int>{0, 1, 2}));  // loaded, failing and rejected files
+  for (const auto& entry : fs::directory_iterator(dir_ / "work"))
+    EXPECT_EQ(entry.path().filename().string().find("masked"), std::string::npos)
+        << "left behind: " << entry.path();
+}
+
+TEST_F(ShowMaskTest, MaskedCopyHoldsNoOwnerData) {
+  const std::string file = Sample("QORVA_FAILING.txt"), copy = Work("masked.txt");
+  ASSERT_EQ(Qorva("mask " + Q(file) + " --output " + Q(copy)).exit_code, 0);
+  const std::string original = Slurp(file), masked = Slurp(copy);
+  for (const char* owner_data : {"ROSSITER", "174 HARBOR STREET", "BRANTWOOD", "YARBOROUGH",
+                                 "HAROLD BIXBY", "unclaimed@holder.example"}) {
+    EXPECT_THAT(original, HasSubstr(owner_data));
+    EXPECT_THAT(masked, Not(HasSubstr(owner_data)));
+  }
+  // What the checks read stays: the holder's name, tax ID and phone, codes, amounts, dates.
+  for (const char* kept : {"PINECREST PAYROLL SERVICES", "582034417", "9195550163", "CK01",
+                           "0000159630", "19800315", "Ledgerline Escheat"})
+    EXPECT_THAT(masked, HasSubstr(kept));
+}
+
+TEST_F(ShowMaskTest, MaskNeverReplacesItsInputNorLeavesAPartialFile) {
+  const std::string file = Work("report.txt");
+  fs::copy_file(Sample("QORVA_SAMPLE.txt"), file);
+  const std::string before = Slurp(file);
+  for (const std::string& same : {file, (dir_ / "work" / "." / "report.txt").string()}) {
+    const RunResult r = Qorva("mask " + Q(file) + " --output " + Q(same));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_THAT(r.err, HasSubstr("no file has been written"));
+  }
+  EXPECT_EQ(Slurp(file), before);
+  EXPECT_EQ(Qorva("mask " + Q(file) + " --output " + Q(Work("no/such/folder.txt"))).exit_code, 2);
+  EXPECT_EQ(Qorva("mask " + Q(Work("missing.txt")) + " --output " + Q(Work("out.txt"))).exit_code,
+            2);
+  EXPECT_EQ(Qorva("mask " + Q(file)).exit_code, 64);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_ / "work"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"report.txt"});
+}
+
+}  // namespace
+}  // namespace qorva
