@@ -254,7 +254,10 @@ void TdmEncryptor::Publish() {
 
   // A file without a single holder report has nothing to vouch for; it is never offered
   // for encryption, however vacuously "every report passes".
-  if (main_window_) main_window_->SetEncryptEnabled(FileMayBeEncrypted(results_));
+  if (main_window_) {
+    main_window_->SetSealRefusal(SealRefusalOf(results_));
+    main_window_->SetEncryptEnabled(FileMayBeEncrypted(results_));
+  }
 }
 
 }  // namespace qorva

@@ -11,6 +11,7 @@
 
 #include "DataSet.h"
 #include "ReportLoader.h"
+#include "SealRefusal.h"
 #include "progress.h"
 #include "uTztStringField.h"
 
@@ -24,6 +25,9 @@ class IEncryptMainWindow {
   virtual void SetVersionValue(const std::string& s) = 0;  // lblVersionValue
   virtual void SetContactValue(const std::string& s) = 0;  // lblContactValue
   virtual void SetEncryptEnabled(bool enabled) = 0;        // btnEncrypt, then EncryptSelected1
+  // Why the loaded file may not be sealed (empty text when it may), just before
+  // SetEncryptEnabled.
+  virtual void SetSealRefusal(const TSealRefusal& refusal) { (void)refusal; }
 };
 
 class TdmEncryptor {

@@ -55,15 +55,19 @@ TReportsGrid::TReportsGrid(QWidget* parent, TDataSource* reports, TDataSource* s
   // The drawn cells speak their meaning to screen readers.
   Model()->ExtraData = [this](const QModelIndex& index, int role) -> QVariant {
     if (role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) return {};
+    QString text;
     if (IsField(index.column(), "PassFail")) {
-      return PassPictureIndex(index.row()) == kTick ? QStringLiteral("Passed")
+      text = PassPictureIndex(index.row()) == kTick ? QStringLiteral("Passed")
                                                     : QStringLiteral("Failed");
+    } else if (role == Qt::ToolTipRole && IsField(index.column(), "SummaryMatches")) {
+      text = QStringLiteral("Show the summary of this report");
+    } else if (role == Qt::ToolTipRole && IsField(index.column(), "FileScore")) {
+      text = QStringLiteral("Show the score of this report by category");
     }
-    if (role == Qt::ToolTipRole && IsField(index.column(), "SummaryMatches"))
-      return QStringLiteral("Show the summary of this report");
-    if (role == Qt::ToolTipRole && IsField(index.column(), "FileScore"))
-      return QStringLiteral("Show the score of this report by category");
-    return {};
+    const QString why = role == Qt::ToolTipRole ? FailureReason(index.row()) : QString();
+    if (!why.isEmpty())
+      text += (text.isEmpty() ? "" : "\n") + QStringLiteral("This report fails: ") + why + ".";
+    return text.isEmpty() ? QVariant() : QVariant(text);
   };
   connect(this, &QAbstractItemView::clicked, this,
           [this](const QModelIndex&) { gridReportsCellClick(SelectedIndex()); });
@@ -73,6 +77,14 @@ TReportsGrid::TReportsGrid(QWidget* parent, TDataSource* reports, TDataSource* s
 bool TReportsGrid::IsField(int column, const char* fieldName) const {
   TField* f = Model()->FieldOf(column);
   return f && Reports() && f == Reports()->FindField(fieldName);
+}
+
+QString TReportsGrid::FailureReason(int row) const {
+  const TField* id = Reports() ? Reports()->FindField("Holder_ID") : nullptr;
+  if (!id || row < 0) return {};
+  const std::int64_t holder = id->AsIntegerAt(row);
+  if (holder < 1 || holder > static_cast<std::int64_t>(failure_reasons_.size())) return {};
+  return failure_reasons_[static_cast<std::size_t>(holder - 1)];
 }
 
 QPixmap TReportsGrid::ImageList1(int index, qreal devicePixelRatio) const {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QPixmap>
+#include <QString>
 #include <QStyle>
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "DBGrid.h"
 
@@ -36,6 +38,12 @@ class TReportsGrid : public TDBGrid {
   // After a click on a data cell (the clicked cell is already current).
   void gridReportsCellClick(int Column);
 
+  // Why each report fails, by holder id (from 1) less one; empty for one that passes. A
+  // failing row's cells say it in their tooltips: the pass picture follows the rounded
+  // score, the pass rule the unrounded one.
+  void SetFailureReasons(std::vector<QString> reasons) { failure_reasons_ = std::move(reasons); }
+  QString FailureReason(int row) const;
+
   // Shows a detail window modally; tests may replace it so that nothing blocks.
   std::function<void(TAbsForm& form)> ShowModal;
 
@@ -48,6 +56,7 @@ class TReportsGrid : public TDBGrid {
   TClientDataSet* Reports() const { return Model()->DataSet(); }
 
   TDataSource* scores_;
+  std::vector<QString> failure_reasons_;
   mutable std::map<std::pair<int, qreal>, QPixmap> images_;
 };
 

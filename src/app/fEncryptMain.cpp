@@ -493,6 +493,15 @@ void TfmEncryptMain::SetEncryptEnabled(bool enabled) {
   EncryptSelected1->setEnabled(enabled);
 }
 
+void TfmEncryptMain::SetSealRefusal(const TSealRefusal& refusal) {
+  const QString why = FromReportText(refusal.text);
+  btnEncrypt->setToolTip(why);
+  btnEncrypt->setAccessibleDescription(why);
+  std::vector<QString> reports;
+  for (const std::string& r : refusal.reports) reports.push_back(FromReportText(r));
+  gridReports->SetFailureReasons(std::move(reports));
+}
+
 void TfmEncryptMain::dragEnterEvent(QDragEnterEvent* event) {
   const QMimeData* mime = event->mimeData();
   if (mime->hasUrls() && mime->urls().size() == 1 && mime->urls().first().isLocalFile())

@@ -53,6 +53,8 @@ class TfmEncryptMain : public TAbsForm, public IEncryptMainWindow {
   void SetVersionValue(const std::string& s) override;
   void SetContactValue(const std::string& s) override;
   void SetEncryptEnabled(bool enabled) override;
+  // As the disabled "Encrypt File" button's tooltip, and on each failing row of the grid.
+  void SetSealRefusal(const TSealRefusal& refusal) override;
 
   // Handlers.
   void FormShow();

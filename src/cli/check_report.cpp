@@ -6,6 +6,7 @@
 
 #include "PassRule.h"
 #include "ReportDisplay.h"
+#include "SealRefusal.h"
 #include "text_encoding.h"
 
 namespace qorva::cli {
@@ -77,21 +78,11 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-// The unrounded score to four decimals, never rounded up to the pass mark it misses
-// (74.99996 reads 74.9999, not 75.0000).
-std::string UnroundedScore(double score) {
-  double shown = std::round(score * 10000) / 10000;
-  if (score < 75 && shown >= 75) shown = 74.9999;
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", shown);
-  return text;
-}
-
 // Whole scores as they are, others unrounded.
 std::string Score(double score) {
   if (score == std::floor(score) && std::fabs(score) < 1e6)
     return std::to_string(static_cast<int>(score));
-  return UnroundedScore(score);
+  return UnroundedScoreText(score);
 }
 
 // A report's values as the grid and the summary window show them.
@@ -203,7 +194,7 @@ std::string ReportTable(const CheckedFile& f, bool with_scores, const std::strin
                  std::to_string(t.file_score), t.pass ? "yes" : "NO"});
     if (!t.pass) ++failing;
     if (!t.pass && r.SummaryMatches && t.file_score >= kPassingScore)
-      notes += "Note: report " + std::to_string(i + 1) + " scores " + UnroundedScore(r.Score) +
+      notes += "Note: report " + std::to_string(i + 1) + " scores " + UnroundedScoreText(r.Score) +
                ", below 75; its score shows rounded.\n";
   }
   out += reports.Render("");

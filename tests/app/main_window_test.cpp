@@ -1,11 +1,13 @@
 // The main window's commands, settings file, encrypt state and keys, driven through scripted
 // dialogs over real report files, the real loader and the real envelope.
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 #include <future>
 #include <stdexcept>
@@ -488,6 +491,85 @@ TEST_F(MainWindowTest, CancelledEncryptionLeavesNoEnvelopeAndNoFailureBox) {
   EXPECT_FALSE(QFile::exists(DataPath("QORVA_SAMPLE.HDE")));
   EXPECT_TRUE(WorkingFiles().isEmpty()) << Std(WorkingFiles().join(' '));
   EXPECT_TRUE(Texts().empty());
+}
+
+// Why "Encrypt File" is off after a load: the button's tooltip names the failing reports,
+// and each failing row's cells say why. The pass picture follows the rounded score, so a
+// row with a tick may fail (74.6471 shows as 75).
+TEST_F(MainWindowTest, DisabledEncryptSaysWhichReportsFailAndWhy) {
+  const QString failing = CopySample("QORVA_FAILING.txt", "QORVA_FAILING.txt");
+  // Only the failing sample's fourth report, which scores 74.6471.
+  QFile in(failing);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  QByteArray fourth;
+  int holders = 0;
+  for (const QByteArray& line : in.readAll().split('\n')) {
+    if (line.startsWith('1')) ++holders;
+    if (holders == 4) fourth += line + '\n';
+    if (holders == 4 && line.startsWith('9')) break;
+  }
+  const QString low = DataPath("LOW.txt"), none = DataPath("NONE.txt");
+  for (const auto& [path, bytes] : {std::pair{low, fourth}, std::pair{none, QByteArray(" \r\n")}}) {
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  }
+  const std::string why = " (a report passes when its summary matches and it scores at least 75).";
+  const std::string low_score = "score 74.6471, shown rounded as 75, below 75";
+  const struct {
+    QString file;
+    std::string tooltip;
+    std::vector<std::string> rows;  // per row: why it fails, or empty
+  } cases[] = {
+      {failing,
+       "The file cannot be encrypted: 3 of 5 reports fail" + why +
+           "\nReport 2, CALLOWAY INSURANCE GROUP: summary \"No Match\"" +
+           "\nReport 3, PINECREST PAYROLL SERVICES: score 71, below 75" +
+           "\nReport 4, MARROWFIELD TRUST COMPANY: " + low_score,
+       {"", "summary \"No Match\"", "score 71, below 75", low_score, ""}},
+      {low,
+       "The file cannot be encrypted: 1 of 1 report fails" + why +
+           "\nReport 1, MARROWFIELD TRUST COMPANY: " + low_score,
+       {low_score}},
+      {CopySample("QORVA_SAMPLE.txt", "QORVA_SAMPLE.txt"), "", {"", "", "", "", ""}},
+      {none, "The file cannot be encrypted: it holds no holder report.", {}},
+  };
+  Show();
+  auto& w = Window();
+  for (const auto& c : cases) {
+    Open(c.file);
+    ASSERT_EQ(w.lblSourceFileValue->text(), c.file);
+    EXPECT_EQ(w.btnEncrypt->isEnabled(), c.tooltip.empty()) << Std(c.file);
+    EXPECT_EQ(Std(w.btnEncrypt->toolTip()), c.tooltip);
+    EXPECT_EQ(Std(w.btnEncrypt->accessibleDescription()), c.tooltip);
+    // The controls and their texts stay.
+    EXPECT_EQ(w.btnEncrypt->text(), "E&ncrypt File");
+
+    QAbstractItemModel* m = w.gridReports->model();
+    ASSERT_EQ(m->rowCount(), static_cast<int>(c.rows.size())) << Std(c.file);
+    for (int row = 0; row < m->rowCount(); ++row) {
+      const std::string fails =
+          c.rows[row].empty() ? "" : "This report fails: " + c.rows[row] + ".";
+      for (int col = 0; col < m->columnCount(); ++col) {
+        const std::string tip = Std(m->data(m->index(row, col), Qt::ToolTipRole).toString());
+        if (fails.empty())
+          EXPECT_EQ(tip.find("fails"), std::string::npos) << row << "," << col << ": " << tip;
+        else
+          EXPECT_TRUE(tip.ends_with(fails)) << row << "," << col << ": " << tip;
+      }
+      // Only the tooltip grows; the pass cell's spoken text stays.
+      const QModelIndex pass = m->index(row, m->columnCount() - 1);
+      EXPECT_EQ(m->data(pass, Qt::AccessibleTextRole).toString(),
+                w.gridReports->PassPictureIndex(row) == TReportsGrid::kTick ? "Passed" : "Failed");
+    }
+  }
+
+  // The disabled button shows its tooltip when asked.
+  Open(failing);
+  QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), w.btnEncrypt->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(w.btnEncrypt, &help);
+  EXPECT_EQ(QToolTip::text(), w.btnEncrypt->toolTip());
+  QToolTip::hideText();
 }
 
 }  // namespace
