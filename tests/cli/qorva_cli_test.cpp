@@ -672,12 +672,17 @@ TEST_F(QorvaTest, SeveralFilesInOneCsv) {
 
 // A file's name is one cell, whatever it holds.
 TEST_F(QorvaTest, SeveralFilesCsvQuotesTheFileName) {
-  const fs::path odd = dir_ / "a, \"b\".txt";
+#ifdef _WIN32  // no quotes in Windows names
+  const std::string name = "a, b.txt", in_csv = name;
+#else
+  const std::string name = "a, \"b\".txt", in_csv = "a, \"\"b\"\".txt";
+#endif
+  const fs::path odd = dir_ / name;
   fs::copy_file(Sample("QORVA_FAILING.txt"), odd);
   const fs::path csv = dir_ / "all.csv";
   Qorva("check " + testing::ShellQuote(odd.string()) + " " + Sample("QORVA_SAMPLE.txt") +
         " --csv " + testing::ShellQuote(csv.string()));
-  const std::string quoted = "\"" + (dir_ / "a, \"\"b\"\".txt").string() + "\"";
+  const std::string quoted = "\"" + (dir_ / in_csv).string() + "\"";
   EXPECT_THAT(LinesOf(Slurp(csv))[1], ::testing::StartsWith(quoted + ",3,"));
 }
 
