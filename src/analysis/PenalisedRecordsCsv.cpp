@@ -49,7 +49,7 @@ void WriteRows(std::ostream& out, const TReportResults& results, const std::stri
 }  // namespace
 
 void WritePenalisedRecordsCsvTitle(std::ostream& out, bool with_file) {
-  out << (with_file ? "File," : "") << "Holder_ID,HolderName,Category,Line,Reason\r\n";
+  out << (with_file ? "file," : "") << "Holder_ID,HolderName,Category,Line,Reason\r\n";
 }
 
 void WritePenalisedRecordsCsv(std::ostream& out, const TReportResults& results, int holder_id,

@@ -650,8 +650,8 @@ TEST_F(QorvaTest, SeveralFilesInOneCsv) {
   const RunResult run = Qorva("check --quiet " + files[0] + " " + files[1] + " " + files[2] +
                               " --csv " + testing::ShellQuote(csv.string()));
   EXPECT_EQ(run.exit_code, 2) << run.err;
-  // The title with a first column File, then each loaded file's own rows after its name.
-  std::string expected = "File,Holder_ID,HolderName,Category,Line,Reason\r\n";
+  // The title with a first column file, then each loaded file's own rows after its name.
+  std::string expected = "file,Holder_ID,HolderName,Category,Line,Reason\r\n";
   for (const std::string& f : {files[0], files[2]}) {
     ASSERT_EQ(Qorva("check " + f + " --csv " + testing::ShellQuote((dir_ / "one.csv").string()))
                   .exit_code,
