@@ -26,6 +26,14 @@ std::string PathToUtf8(const std::filesystem::path& path);
 
 // Whether the stream is an interactive terminal (progress indicators, escaping).
 bool IsTerminal(std::FILE* stream);
+// Whether the program can ask its user something on a terminal: standard input is one.
+bool CanAskOnTerminal();
+// Shows `prompt` on the terminal and reads one line there without echoing it: a pass
+// phrase. The line, without its end, goes into `buffer` (UTF-8, at most `capacity` bytes;
+// the caller wipes it); returns its length. Sets ec when there is no terminal, reading
+// fails, the line is too long, or a signal stops the reading (std::errc::interrupted).
+std::size_t ReadHiddenLine(const std::string& prompt, char* buffer, std::size_t capacity,
+                           std::error_code& ec);
 // Reads and writes the stream's bytes as they are (no line-end translation on Windows).
 void SetBinaryMode(std::FILE* stream);
 

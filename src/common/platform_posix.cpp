@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,6 +24,11 @@ namespace {
 std::error_code Errno() { return std::error_code(errno, std::system_category()); }
 
 int Fd(const File& f) { return static_cast<int>(f.native()); }
+
+struct OwnedFdCloser {
+  int fd;
+  ~OwnedFdCloser() { ::close(fd); }
+};
 
 volatile sig_atomic_t g_signal = 0;
 
@@ -273,6 +279,64 @@ void CatchInterrupts() {
 }
 
 int InterruptSignal() { return g_signal; }
+
+bool CanAskOnTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+std::size_t ReadHiddenLine(const std::string& prompt, char* buffer, std::size_t capacity,
+                           std::error_code& ec) {
+  const int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    ec = Errno();
+    return 0;
+  }
+  OwnedFdCloser closer{fd};
+  termios saved{};
+  if (::tcgetattr(fd, &saved) != 0) {
+    ec = Errno();
+    return 0;
+  }
+  // A signal caught for the rest of the program must still end the wait for a line: while
+  // the line is read, its handler interrupts the read instead of restarting it.
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+  struct sigaction previous[4]{};
+  for (int i = 0; i < 4; ++i) {
+    ::sigaction(signals[i], nullptr, &previous[i]);
+    if (previous[i].sa_handler == OnInterrupt) {
+      struct sigaction once = previous[i];
+      once.sa_flags &= ~SA_RESTART;
+      ::sigaction(signals[i], &once, nullptr);
+    }
+  }
+  termios hidden = saved;
+  hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  hidden.c_lflag |= ECHONL;
+  ::tcsetattr(fd, TCSAFLUSH, &hidden);
+  (void)!::write(fd, prompt.data(), prompt.size());
+  std::size_t length = 0;
+  bool tooLong = false;
+  ec.clear();
+  for (;;) {
+    char ch = 0;
+    const ssize_t n = g_signal ? -1 : ::read(fd, &ch, 1);
+    if (n < 0 && errno == EINTR && !g_signal) continue;
+    if (n < 0) {
+      ec = g_signal ? std::make_error_code(std::errc::interrupted) : Errno();
+      break;
+    }
+    if (n == 0 || ch == '\n') break;
+    if (ch == '\r') continue;
+    if (length < capacity)
+      buffer[length++] = ch;
+    else
+      tooLong = true;
+  }
+  ::tcsetattr(fd, TCSAFLUSH, &saved);
+  if (ec) (void)!::write(fd, "\n", 1);
+  for (int i = 0; i < 4; ++i)
+    if (previous[i].sa_handler == OnInterrupt) ::sigaction(signals[i], &previous[i], nullptr);
+  if (!ec && tooLong) ec = std::make_error_code(std::errc::value_too_large);
+  return ec ? 0 : length;
+}
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
 

@@ -373,6 +373,58 @@ int ConsoleControlHandler(unsigned long event) {
 
 void CatchInterrupts() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
+bool CanAskOnTerminal() { return ::_isatty(::_fileno(stdin)) != 0; }
+
+std::size_t ReadHiddenLine(const std::string& prompt, char* buffer, std::size_t capacity,
+                           std::error_code& ec) {
+  const HANDLE in = ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (in == INVALID_HANDLE_VALUE) {
+    ec = LastError();
+    return 0;
+  }
+  const HANDLE out = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD saved = 0;
+  if (!::GetConsoleMode(in, &saved)) {
+    ec = LastError();
+    ::CloseHandle(in);
+    if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+    return 0;
+  }
+  ::SetConsoleMode(in, (saved | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
+  const std::wstring widePrompt = Wide(prompt);
+  DWORD written = 0;
+  if (out != INVALID_HANDLE_VALUE)
+    ::WriteConsoleW(out, widePrompt.data(), static_cast<DWORD>(widePrompt.size()), &written,
+                    nullptr);
+  std::wstring line(1024, L'\0');
+  DWORD read = 0;
+  ec.clear();
+  if (!::ReadConsoleW(in, line.data(), static_cast<DWORD>(line.size()), &read, nullptr))
+    ec = LastError();
+  if (g_signal.load() != 0) ec = std::make_error_code(std::errc::interrupted);
+  ::SetConsoleMode(in, saved);
+  if (out != INVALID_HANDLE_VALUE) {
+    ::WriteConsoleW(out, L"\r\n", 2, &written, nullptr);
+    ::CloseHandle(out);
+  }
+  ::CloseHandle(in);
+  std::size_t length = ec ? 0 : read;
+  while (length > 0 && (line[length - 1] == L'\n' || line[length - 1] == L'\r')) --length;
+  std::size_t bytes = 0;
+  if (!ec && length > 0) {
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, line.data(), static_cast<int>(length), buffer,
+                                        static_cast<int>(capacity), nullptr, nullptr);
+    if (n <= 0)
+      ec = std::make_error_code(std::errc::value_too_large);
+    else
+      bytes = static_cast<std::size_t>(n);
+  }
+  ::SecureZeroMemory(line.data(), line.size() * sizeof(wchar_t));
+  return ec ? 0 : bytes;
+}
+
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   // main() gets the arguments in the ANSI code page; the system keeps them in UTF-16.
   int count = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <tuple>
 
 #include "AtomicOutput.h"
 #include "CipherMethods.h"
@@ -38,9 +39,31 @@ const char* const kCorrupt = "The .hde file appears to be corrupt and cannot be 
 // What opening may write before anything in the envelope is trusted. A sealed pass phrase
 // is one RSA block (256 bytes for a 2048-bit key); a few KiB allow keys up to 16384 bits.
 constexpr std::uint64_t kMaxSealedPassPhrase = 4096;
-// Honest ciphertext hardly compresses; an envelope whose Twofish member expands beyond
-// twice its stored size (plus room for the odd repetitive report) is not ours.
-constexpr std::uint64_t kCiphertextAllowance = 1u << 20;
+// Honest ciphertext hardly compresses; a Twofish member that expands beyond a few times its
+// stored size (plus a few KiB for a tiny report) was compressed twice, that is crafted.
+constexpr std::uint64_t kCiphertextGrowth = 4;
+constexpr std::uint64_t kCiphertextAllowance = 8u << 10;
+// Deflate expands at most 1,032 times, so what an honest envelope holds is bounded by the
+// envelope's own size; a little more than that ceiling, plus room for a tiny report.
+constexpr std::uint64_t kReportGrowth = 1100;
+constexpr std::uint64_t kReportAllowance = 64u << 10;
+
+// Why a Twofish member of `cipherBytes`, stored in `storedBytes`, is not to be trusted;
+// empty when it is.
+std::string CiphertextExpansionProblem(std::uint64_t storedBytes, std::uint64_t cipherBytes) {
+  if (cipherBytes <= kCiphertextGrowth * storedBytes + kCiphertextAllowance) return {};
+  return std::string("its member ") + kTwofishMember +
+         " expands far beyond what encrypted data can (" + std::to_string(storedBytes) +
+         " bytes to " + std::to_string(cipherBytes) + ").";
+}
+
+// Why an envelope of `envelopeBytes` may not hold a report of `reportBytes`; empty when it may.
+std::string ReportExpansionProblem(std::uint64_t envelopeBytes, std::uint64_t reportBytes) {
+  if (reportBytes <= kReportGrowth * envelopeBytes + kReportAllowance) return {};
+  return "its report would be " + std::to_string(reportBytes) +
+         " bytes, far more than an envelope of " + std::to_string(envelopeBytes) +
+         " bytes can hold.";
+}
 
 enum class TDirection { Encrypt, Decrypt, Other };
 
@@ -389,6 +412,23 @@ void TKVXDecryption::EncryptSteps(TCall& c) {
     const bool hasFolder = fs::path(c.ReturnFileName).has_parent_path();
     const std::string target = hasFolder ? c.ReturnFileName : c.W + c.ReturnFileName;
 
+    // Said before the first byte is written, not by a write failing halfway: the working
+    // files and the envelope each take no more than about the report's size.
+    std::string outputFolder = platform::PathToUtf8(platform::PathFromUtf8(target).parent_path());
+    if (outputFolder.empty()) outputFolder = ".";
+    // The working folder is named as the user knows it: the temporary folder it lies in.
+    const std::tuple<const char*, std::string, std::string> folders[] = {
+        {"free-space", c.folder->path(), platform::UserTempFolder()},
+        {"free-space-output", outputFolder, outputFolder}};
+    for (const auto& [step, folder, named] : folders) {
+      std::error_code ec;
+      std::int64_t space = static_cast<std::int64_t>(
+          std::min<std::uint64_t>(platform::FreeSpace(folder, ec), INT64_MAX));
+      if (fault_) fault_(step, space);
+      if (!ec && static_cast<double>(space) < report)
+        throw Error(ErrorKind::NoSpace, "not enough space in " + named);
+    }
+
     FileCopy(c.FileToProcess, P + kInputFile, progress.Step(0), platform::FileAccess::OwnerOnly,
              TDurability::Scratch);
 
@@ -438,6 +478,22 @@ void TKVXDecryption::EncryptSteps(TCall& c) {
       c.result = false;
     }
 
+    // A report so repetitive that its envelope compresses it twice over looks crafted to
+    // the opener, which refuses it: better said now than by the administrator.
+    if (c.result) {
+      std::string problem;
+      for (const TZipEntry& e : TZipArchive::ListEntries(P + kTempEnvelope))
+        if (e.name == kTwofishMember)
+          problem = CiphertextExpansionProblem(e.compressedSize, e.size);
+      if (problem.empty())
+        problem = ReportExpansionProblem(FileSize(P + kTempEnvelope), FileSize(c.FileToProcess));
+      if (!problem.empty())
+        throw Error(ErrorKind::Damaged, c.FileToProcess +
+                                            " is too repetitive to be sealed: its envelope "
+                                            "could not be opened (" +
+                                            problem + ")");
+    }
+
     // The new envelope is complete before it replaces anything: an existing one is
     // checked as erasable (a read-only one stays, with its error) and then replaced in a
     // single rename, so a failed run leaves the output path as it was. It is no secret, so
@@ -479,12 +535,8 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
                                             " is too large for a sealed pass phrase (" +
                                             std::to_string(e.size) + " bytes).");
       if (e.name == kTwofishMember) {
-        if (e.size > 2 * e.compressedSize + kCiphertextAllowance)
-          throw Error(ErrorKind::Damaged, damaged + "its member " + e.name +
-                                              " expands far beyond what "
-                                              "encrypted data can (" +
-                                              std::to_string(e.compressedSize) + " bytes to " +
-                                              std::to_string(e.size) + ").");
+        const std::string problem = CiphertextExpansionProblem(e.compressedSize, e.size);
+        if (!problem.empty()) throw Error(ErrorKind::Damaged, damaged + problem);
         cipherBytes = e.size;
       }
       needed += e.size;
@@ -563,6 +615,9 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
     } catch (const Error& e) {
       if (count != 0) innerProblem = e.what();
     }
+    // Refused before the report is written: no honest envelope of this size holds more.
+    const std::string tooMuch = ReportExpansionProblem(FileSize(c.FileToProcess), reportBytes);
+    if (!tooMuch.empty()) throw Error(ErrorKind::Damaged, damaged + tooMuch);
     const double reportSize = static_cast<double>(reportBytes);
     progress.Replan(2, {reportSize * cost::kInflate, reportSize * cost::kCopy});
 

@@ -1,12 +1,16 @@
 #include "uKVXPrivateKey.h"
 
+#include <botan/alg_id.h>
 #include <botan/base64.h>
+#include <botan/ber_dec.h>
 #include <botan/data_src.h>
+#include <botan/mem_ops.h>
 #include <botan/pem.h>
 #include <botan/pkcs8.h>
 #include <botan/rsa.h>
 #include <botan/system_rng.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -34,8 +38,12 @@ const char* const kKinds[] = {"PUBLIC KEY BLOCK", "PRIVATE KEY BLOCK"};
 // A key's text, wiped on every way out of the scope that holds it.
 struct WipedText {
   std::string text;
-  ~WipedText() { std::fill(text.begin(), text.end(), '\0'); }
+  ~WipedText() { Botan::secure_scrub_memory(text.data(), text.size()); }
 };
+
+// How long deriving a protected key's encryption key from its pass phrase should take.
+constexpr std::chrono::milliseconds kKeyDerivationTime{400};
+const char* const kKeyEncryption = "PBES2(AES-256/CBC,SHA-256)";
 
 std::mutex gMutex;
 std::vector<std::vector<std::string>> gKeys;
@@ -141,9 +149,53 @@ std::vector<std::string> ParsePem(const std::string& text, const std::string& na
   return block;
 }
 
+// An encrypted PKCS#8 PEM key: its structure is checked first, so that a failure to decrypt
+// it afterwards can only be the pass phrase's.
+std::vector<std::string> ParseEncryptedPem(const std::string& text, const std::string& name,
+                                           const PassPhraseFn& passPhrase) {
+  try {
+    Botan::DataSource_Memory src(text);
+    const auto der = Botan::PEM_Code::decode_check_label(src, "ENCRYPTED PRIVATE KEY");
+    Botan::AlgorithmIdentifier scheme;
+    Botan::secure_vector<std::uint8_t> encrypted;
+    Botan::BER_Decoder(der)
+        .start_cons(Botan::SEQUENCE)
+        .decode(scheme)
+        .decode(encrypted, Botan::OCTET_STRING)
+        .end_cons()
+        .verify_end();
+  } catch (const std::exception& e) {
+    throw Error(ErrorKind::Damaged,
+                name + " is no readable encrypted PEM private key: " + e.what());
+  }
+  if (!passPhrase)
+    throw Error(ErrorKind::Damaged, name + " is protected by a pass phrase, and none was given");
+  const SecretBytes phrase = passPhrase(name);
+  WipedText pass{std::string(phrase.begin(), phrase.end())};  // Botan takes it as a string
+  std::unique_ptr<Botan::Private_Key> key;
+  try {
+    Botan::DataSource_Memory src(text);
+    key = Botan::PKCS8::load_key(src, pass.text);
+  } catch (const std::exception&) {
+    throw Error(ErrorKind::KeyMismatch, "wrong pass phrase for " + name);
+  }
+  const Botan::secure_vector<std::uint8_t> plain = Botan::PKCS8::BER_encode(*key);
+  std::vector<std::uint8_t> der(plain.begin(), plain.end());
+  try {
+    CheckPrivateKey(der, name);
+  } catch (...) {
+    Botan::secure_scrub_memory(der.data(), der.size());
+    throw;
+  }
+  auto block = ArmourKeyBlock(der, KeyBlockType::Private, KeyVersionTag());
+  Botan::secure_scrub_memory(der.data(), der.size());
+  return block;
+}
+
 }  // namespace
 
-std::vector<std::string> ParsePrivateKey(const std::string& text, const std::string& name) {
+std::vector<std::string> ParsePrivateKey(const std::string& text, const std::string& name,
+                                         const PassPhraseFn& passPhrase) {
   std::vector<std::string> lines = SplitLines(text);
   std::size_t first = 0;
   while (first < lines.size() && lines[first].empty()) ++first;
@@ -152,9 +204,7 @@ std::vector<std::string> ParsePrivateKey(const std::string& text, const std::str
   if (head == Marker("BEGIN", KeyBlockType::Private)) return ParseArmoured(std::move(lines), name);
   if (head == "-----BEGIN PRIVATE KEY-----") return ParsePem(text, name);
   if (head == "-----BEGIN ENCRYPTED PRIVATE KEY-----")
-    throw Error(ErrorKind::Damaged, name +
-                                        " is protected by a pass phrase; give the key unprotected "
-                                        "(openssl pkey -in FILE -out NEWFILE), kept private");
+    return ParseEncryptedPem(text, name, passPhrase);
   if (head == "-----BEGIN RSA PRIVATE KEY-----")
     throw Error(ErrorKind::Damaged, name +
                                         " is a PKCS#1 key; convert it to PKCS#8 "
@@ -168,9 +218,10 @@ std::vector<std::string> ParsePrivateKey(const std::string& text, const std::str
                   "block, as qorva-open --new-keys writes, or a PEM PKCS#8 key)");
 }
 
-std::vector<std::string> ReadPrivateKeyFile(const std::string& path) {
+std::vector<std::string> ReadPrivateKeyFile(const std::string& path,
+                                            const PassPhraseFn& passPhrase) {
   WipedText text{platform::ReadOwnerOnlyFile(path, kKeyFileLimit)};
-  return ParsePrivateKey(text.text, path);
+  return ParsePrivateKey(text.text, path, passPhrase);
 }
 
 std::vector<std::string> ArmourKeyBlock(const std::vector<std::uint8_t>& der, KeyBlockType type,
@@ -200,12 +251,14 @@ std::string KeyFileText(const std::vector<std::string>& block) {
 
 void UsePrivateKeys(std::vector<std::vector<std::string>> blocks) {
   std::lock_guard<std::mutex> lock(gMutex);
+  for (auto& block : gKeys)
+    for (auto& line : block) Botan::secure_scrub_memory(line.data(), line.size());
   gKeys = std::move(blocks);
 }
 
-void UsePrivateKeyFiles(const std::vector<std::string>& paths) {
+void UsePrivateKeyFiles(const std::vector<std::string>& paths, const PassPhraseFn& passPhrase) {
   std::vector<std::vector<std::string>> blocks;
-  for (const auto& path : paths) blocks.push_back(ReadPrivateKeyFile(path));
+  for (const auto& path : paths) blocks.push_back(ReadPrivateKeyFile(path, passPhrase));
   UsePrivateKeys(std::move(blocks));
 }
 
@@ -222,7 +275,7 @@ std::vector<std::string> PrivateKeyBlock(std::size_t i) {
 std::vector<std::string> Get_New_Private_Key() { return PrivateKeyBlock(0); }
 std::vector<std::string> Get_Private_Key() { return PrivateKeyBlock(1); }
 
-void WriteNewKeyPair(const std::string& dir) {
+void WriteNewKeyPair(const std::string& dir, const SecretBytes& passPhrase) {
   const fs::path folder = platform::PathFromUtf8(dir);
   const std::string pub = platform::PathToUtf8(folder / "public.key");
   const std::string priv = platform::PathToUtf8(folder / "private.key");
@@ -243,8 +296,17 @@ void WriteNewKeyPair(const std::string& dir) {
   const auto pair = TRSAEncryptionMethod::GenerateKeyPair(2048);  // exponent 65537
   const std::string tag = KeyVersionTag();
   {
-    const WipedText privateText{
-        KeyFileText(ArmourKeyBlock(pair.privateKey, KeyBlockType::Private, tag))};
+    WipedText privateText;
+    if (passPhrase.empty()) {
+      privateText.text = KeyFileText(ArmourKeyBlock(pair.privateKey, KeyBlockType::Private, tag));
+    } else {
+      Botan::DataSource_Memory src(pair.privateKey.data(), pair.privateKey.size());
+      const auto key = Botan::PKCS8::load_key(src);
+      const WipedText pass{std::string(passPhrase.begin(), passPhrase.end())};
+      Botan::System_RNG rng;
+      privateText.text =
+          Botan::PKCS8::PEM_encode(*key, rng, pass.text, kKeyDerivationTime, kKeyEncryption);
+    }
     platform::WriteNewFile(priv, privateText.text, 0600);
   }
   const std::string publicText =

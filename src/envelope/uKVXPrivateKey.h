@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "CipherMethods.h"
 #include "errors.h"
 
 namespace qorva {
@@ -31,16 +33,24 @@ std::vector<std::string> PrivateKeyBlock(std::size_t i);
 
 // The keys that the functions above hand out, newer first.
 void UsePrivateKeys(std::vector<std::vector<std::string>> blocks);
+// The pass phrase of a protected key file, asked for when such a file is met; `keyFile`
+// names it. Throws Error when there is none to be had.
+using PassPhraseFn = std::function<SecretBytes(const std::string& keyFile)>;
+
 // Reads each file with ReadPrivateKeyFile, in order; throws Error on the first that
 // cannot be used, keeping the keys as they were.
-void UsePrivateKeyFiles(const std::vector<std::string>& paths);
+void UsePrivateKeyFiles(const std::vector<std::string>& paths, const PassPhraseFn& passPhrase = {});
 
 // A private key file: an armoured private key block, or a PEM PKCS#8 private key (as
-// openssl writes it); either way an RSA key with a 2048-bit modulus. The file must be
-// accessible to its owner only. Returns the key as an armoured block.
-std::vector<std::string> ReadPrivateKeyFile(const std::string& path);
+// openssl writes it), encrypted under a pass phrase or not; either way an RSA key with a
+// 2048-bit modulus. The file must be accessible to its owner only. Returns the key as an
+// armoured block. A pass phrase that does not decrypt the key throws Error of kind
+// KeyMismatch, "wrong pass phrase for <path>".
+std::vector<std::string> ReadPrivateKeyFile(const std::string& path,
+                                            const PassPhraseFn& passPhrase = {});
 // The same for a key file's text; `name` names it in messages.
-std::vector<std::string> ParsePrivateKey(const std::string& text, const std::string& name);
+std::vector<std::string> ParsePrivateKey(const std::string& text, const std::string& name,
+                                         const PassPhraseFn& passPhrase = {});
 
 // An armoured block: begin marker, "Version: " + versionTag, empty line, the DER bytes in
 // Base64 lines of 75 characters, empty line, end marker.
@@ -53,9 +63,10 @@ std::string KeyVersionTag();
 std::string KeyFileText(const std::vector<std::string>& block);
 
 // Makes a new RSA-2048 key pair (public exponent 65537) from the system's random source and
-// writes dir/public.key (mode 0644) and dir/private.key (0600), both armoured blocks. Never
-// replaces a file: when either exists nothing is written. A missing dir is created (0700).
-// Throws Error.
-void WriteNewKeyPair(const std::string& dir);
+// writes dir/public.key (mode 0644) and dir/private.key (0600), both armoured blocks; with a
+// pass phrase, private.key is an encrypted PKCS#8 PEM file instead (PBES2: AES-256-CBC, its
+// key from PBKDF2-SHA-256 tuned to take a noticeable fraction of a second). Never replaces a
+// file: when either exists nothing is written. A missing dir is created (0700). Throws Error.
+void WriteNewKeyPair(const std::string& dir, const SecretBytes& passPhrase = {});
 
 }  // namespace qorva

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "CipherMethods.h"
 #include "CryptoSelfTest.h"
@@ -21,6 +22,7 @@
 #include "ZipArchive.h"
 #include "envelope_test_support.h"
 #include "error_test_support.h"
+#include "hand_made_envelope.h"
 #include "platform_test_support.h"
 #include "test_keys.h"
 #include "uKVXCodecs.h"
@@ -103,38 +105,6 @@ void Unpack(const std::string& envelope, const ScratchDir& into) {
   zip.FilesToProcess = "*.*";
   zip.UnzipToFolder = into.W();
   ASSERT_EQ(zip.Unzip(), xerSuccess) << qorva::testing::MessageOf(zip.LastError());
-}
-
-// An archive of the given files, under their bare names, in this order.
-void Pack(const std::string& archive, const std::vector<std::string>& files) {
-  TZipArchive zip;
-  zip.FilesToProcess = "";
-  for (const auto& f : files) zip.AddFilesToProcess(f);
-  zip.ZipFilename = archive;
-  ASSERT_EQ(zip.Zip(), xerSuccess) << qorva::testing::MessageOf(zip.LastError());
-}
-
-// An envelope made by hand with the newer public key: `inner` is Twofish-encrypted as
-// the inner archive under `passPhrase`, which is sealed beside it.
-void HandMadeEnvelope(const ScratchDir& dir, const std::string& inner,
-                      const std::string& passPhrase, const std::string& envelope,
-                      const Bytes& publicKey = NewerKeys().publicDer) {
-  TSHAHashingMethod sha;
-  sha.HashSize = 512;
-  TTwofishEncryptionMethod twofish;
-  twofish.HashingMethod = &sha;
-  twofish.SetSecretKeyFromPassPhrase(passPhrase, 256);
-  TRSAEncryptionMethod rsa;
-  rsa.SetPublicKey(publicKey);
-  TFileCipher cipher;
-  std::uint64_t read = 0;
-  cipher.EncryptionMethod = &twofish;
-  cipher.ProcessFile(inner, 0, 0, efpEncrypt, true, dir / "HZTFile.two", false, read);
-  cipher.EncryptionMethod = &rsa;
-  cipher.WriteFile(passPhrase, efpEncrypt, true, dir / "TwoFishKey.RSA", false);
-  Pack(envelope, {dir / "HZTFile.two", dir / "TwoFishKey.RSA"});
-  fs::remove(dir / "HZTFile.two");
-  fs::remove(dir / "TwoFishKey.RSA");
 }
 
 TEST_F(EnvelopeTest, EnvelopeOpensToTheSameBytes) {
@@ -283,16 +253,25 @@ TEST_F(EnvelopeTest, EncryptStepErrorsShowTheirMessageAndLeaveNothing) {
   struct Case {
     const char* name;
     std::string report, envelope, message;
+    std::string fullFolder;  // the free-space step that sees 5 bytes free, when set
   };
   const Case cases[] = {
-      {"missing report", io_ / "none.txt", io_ / "a.HDE", "Cannot open file " + (io_ / "none.txt")},
+      {"missing report", io_ / "none.txt", io_ / "a.HDE", "Cannot open file " + (io_ / "none.txt"),
+       ""},
       {"missing output folder", io_ / "r.txt", io_ / "no/a.HDE",
-       "Cannot create file " + (io_ / "no/a.HDE")},
+       "Cannot create file " + (io_ / "no/a.HDE"), ""},
       {"read-only envelope", io_ / "r.txt", io_ / "ro.HDE",
-       "I/O error " + std::to_string(kAccessDenied)},
+       "I/O error " + std::to_string(kAccessDenied), ""},
+      {"working folder too full", io_ / "r.txt", io_ / "a.HDE",
+       "not enough space in " + tmp_.path().string(), "free-space"},
+      {"output folder too full", io_ / "r.txt", io_ / "a.HDE",
+       "not enough space in " + io_.path().string(), "free-space-output"},
   };
   for (const Case& c : cases) {
     messages_.clear();
+    Access::SetFault(*env_, [&](const std::string& step, std::int64_t& v) {
+      if (step == c.fullFolder) v = 5;
+    });
     EXPECT_FALSE(Encrypt(c.report, c.envelope)) << c.name;
     ASSERT_EQ(messages_.entries().size(), 1u) << c.name;
     EXPECT_EQ(messages_.entries()[0].kind, MessageKind::Plain) << c.name;
@@ -301,6 +280,7 @@ TEST_F(EnvelopeTest, EncryptStepErrorsShowTheirMessageAndLeaveNothing) {
     EXPECT_TRUE(work_.Names().empty()) << c.name;
   }
   EXPECT_EQ(ReadFile(io_ / "ro.HDE"), "old envelope");
+  Access::SetFault(*env_, {});
 
   // The caller's folder holds no working files, so their names are free for the caller's
   // own: a report and an envelope under them are used, not cleaned away.
@@ -658,11 +638,55 @@ TEST_F(EnvelopeTest, HostileAndDamagedEnvelopesAreRefusedAndLeaveNothing) {
       EXPECT_EQ(name.rfind("qorva-envelope", 0), std::string::npos) << c.name << ": " << name;
   }
 
+  // Ciphertext that passes as honest, beside a report of blanks (1,000:1) that the envelope
+  // could only hold by compressing it twice: refused before the report is written.
+  WriteFile(parts / "InputFile.txt", std::string(40 << 20, ' '));
+  std::mt19937 random(17);
+  std::string noise(20 << 10, '\0');
+  for (char& ch : noise) ch = static_cast<char>(random());
+  WriteFile(parts / "noise.bin", noise);
+  Pack(parts / "blanks.zip", {parts / "InputFile.txt", parts / "noise.bin"});
+  HandMadeEnvelope(parts, parts / "blanks.zip", phrase, io_ / "blanks.HDE", Fresh().publicDer);
+  Access::SetFault(*env_, {});
+  try {
+    Decrypt(io_ / "blanks.HDE");
+    ADD_FAILURE() << "an envelope holding far more than its size opened";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.Kind(), ErrorKind::Damaged);
+    EXPECT_THAT(e.what(), HasSubstr("far more than an envelope of"));
+  }
+  EXPECT_TRUE(work_.Names().empty());
+
   // The same key opens the honest one.
   Access::SetFault(*env_, {});
   messages_.clear();
   ASSERT_TRUE(Decrypt(io_ / "good.HDE"));
   EXPECT_EQ(ReadFile(work_ / "Report.txt"), "report\r\n");
+}
+
+// Real reports compress far less than the bound on expansion allows: a large one of varied
+// lines and a real report over and over still open. One line repeated compresses twice over
+// in its envelope, as only a crafted one otherwise does: sealing it is refused, not left for
+// the administrator to find out.
+TEST_F(EnvelopeTest, LargeHonestReportsStillOpenAndCraftedLookingOnesAreNotSealed) {
+  std::string sampleOver;
+  const std::string sample =
+      ReadFile(std::string(QORVA_SOURCE_DIR) + "/resources/sample/QORVA_SAMPLE.txt");
+  while (sampleOver.size() < (16u << 20)) sampleOver += sample;
+  for (const std::string& report : {Lines(60u << 20), sampleOver}) {
+    ASSERT_TRUE(Decrypt(Sealed(report))) << report.size();
+    EXPECT_TRUE(ReadFile(work_ / "Report.txt") == report) << report.size();
+  }
+
+  std::string oneLine;
+  while (oneLine.size() < (4u << 20))
+    oneLine += "PROPERTY 000123 OWNER LASTNAME FIRSTNAME 1 MAIN STREET 0000001234.56\r\n";
+  WriteFile(io_ / "one-line.txt", oneLine);
+  messages_.clear();
+  EXPECT_FALSE(Encrypt(io_ / "one-line.txt", io_ / "one-line.HDE"));
+  ASSERT_EQ(messages_.texts().size(), 1u);
+  EXPECT_THAT(messages_.texts()[0], HasSubstr("too repetitive to be sealed"));
+  EXPECT_FALSE(fs::exists(io_ / "one-line.HDE"));
 }
 
 // The bar moves by the work done: each step's share follows the bytes it processes and what

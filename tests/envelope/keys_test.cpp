@@ -6,6 +6,7 @@
 
 #include "FileCipher.h"
 #include "envelope_test_support.h"
+#include "platform_test_support.h"
 #include "test_keys.h"
 #include "uKVXPrivateKey.h"
 #include "uKVXPublicKey.h"
@@ -212,6 +213,78 @@ TEST(KeyFileTest, NewKeyPairIsWrittenOnceWithItsModes) {
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));
   EXPECT_FALSE(fs::exists(other + "/public.key"));
 #endif
+}
+
+// A key pair made with a pass phrase: private.key is encrypted PKCS#8 PEM, read back as the
+// same key with the pass phrase; a wrong one or none is said as such, and a damaged file is
+// told apart from a wrong pass phrase.
+TEST(KeyFileTest, KeyProtectedByAPassPhrase) {
+  ScratchDir dir;
+  const std::string keys = dir / "keys";
+  const SecretBytes phrase = SecretFromText("correct horse");
+  WriteNewKeyPair(keys, phrase);
+  const std::string priv = keys + "/private.key";
+  const std::string text = ReadFile(priv);
+  EXPECT_EQ(text.rfind("-----BEGIN ENCRYPTED PRIVATE KEY-----\n", 0), 0u);
+
+  int asked = 0;
+  const auto give = [&](const SecretBytes& answer) {
+    return PassPhraseFn([&asked, answer](const std::string& keyFile) {
+      ++asked;
+      EXPECT_NE(keyFile.find("private.key"), std::string::npos);
+      return answer;
+    });
+  };
+  std::vector<std::string> publicLines;
+  {
+    std::istringstream in(ReadFile(keys + "/public.key"));
+    for (std::string line; std::getline(in, line);) publicLines.push_back(line);
+  }
+  const auto block = ReadPrivateKeyFile(priv, give(phrase));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(RoundTrip(CheckBlock(publicLines, "PUBLIC KEY BLOCK"), block, dir), "pass phrase");
+
+  // The same key encrypted with openssl's parameters, when openssl is at hand.
+#ifndef _WIN32
+  const std::string passFile = dir / "phrase", openssl = dir / "openssl.key";
+  WriteFile(passFile, "correct horse\n");
+  if (testing::RunShell(
+          "openssl pkcs8 -topk8 -v2 aes-256-cbc -passin file:" + testing::ShellQuote(passFile) +
+          " -passout file:" + testing::ShellQuote(passFile) + " -in " + testing::ShellQuote(priv) +
+          " -out " + testing::ShellQuote(openssl) + " 2>/dev/null") == 0) {
+    fs::permissions(openssl, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    EXPECT_EQ(ReadPrivateKeyFile(openssl, give(phrase))[3], block[3]);
+  }
+#endif
+
+  WriteKeyFile(dir / "damaged.key", text.substr(0, 120) + "\n-----END ENCRYPTED PRIVATE KEY-----\n",
+               fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    const char* name;
+    std::string file;
+    PassPhraseFn passPhrase;
+    ErrorKind kind;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"wrong pass phrase", priv, give(SecretFromText("correct horse ")), ErrorKind::KeyMismatch,
+       "wrong pass phrase for " + priv},
+      {"empty pass phrase", priv, give({}), ErrorKind::KeyMismatch,
+       "wrong pass phrase for " + priv},
+      {"no pass phrase to be had", priv, {}, ErrorKind::Damaged, "protected by a pass phrase"},
+      {"truncated", dir / "damaged.key", give(phrase), ErrorKind::Damaged,
+       "no readable encrypted PEM private key"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadPrivateKeyFile(c.file, c.passPhrase);
+      ADD_FAILURE() << c.name << ": read";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.Kind(), c.kind) << c.name;
+      EXPECT_THAT(e.what(), HasSubstr(c.says)) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "envelope_test_support.h"
+#include "hand_made_envelope.h"
 #include "platform_test_support.h"
 #include "uKVXDecrypt.h"
 #include "uKVXPrivateKey.h"
@@ -38,6 +40,13 @@ std::vector<std::string> KeyFileLines(const std::string& path) {
   std::istringstream in(ReadFile(path));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::set<std::string> NamesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(platform::PathFromUtf8(dir)))
+    names.insert(platform::PathToUtf8(entry.path().filename()));
+  return names;
 }
 
 struct Outcome {
@@ -366,11 +375,269 @@ TEST_F(ProgramsTest, NewKeysOpenWhatTheirPublicKeySealed) {
   EXPECT_TRUE(tmp_.Names().empty());
 }
 
-TEST_F(ProgramsTest, HelpNamesTheOptionsAndExitStatuses) {
+// qorva-open's help reads as qorva's: the same words for the shared options, the same
+// layout, the exit statuses in the same table.
+TEST_F(ProgramsTest, HelpNamesTheOptionsAndExitStatusesAsQorvaDoes) {
   const Outcome help = Open({"--help"});
+  const Outcome qorva = Qorva({"--help"});
   EXPECT_EQ(help.code, 0);
-  for (const char* text : {"--output", "--key", "--force", "--new-keys", "Exit status", "64"})
+  for (const char* text :
+       {"--output FILE", "--output-dir DIR", "--key KEYFILE", "--passphrase-file FILE", "--force",
+        "--new-keys DIR", "  2   ", "--quiet"})
     EXPECT_THAT(help.out, HasSubstr(text));
+  for (const char* shared :
+       {"\nUsage: ", "\n  -h,--help             show this help and exit\n",
+        "\n  -V,--version          show the version and exit\n", "\n\nExit status:\n  0   ",
+        "\n  64  bad command line\n", "\n  130 interrupted"}) {
+    EXPECT_THAT(qorva.out, HasSubstr(shared));
+    EXPECT_THAT(help.out, HasSubstr(shared));
+  }
+  EXPECT_THAT(help.out, ::testing::Not(HasSubstr("Print this help")));
+  EXPECT_EQ(Open({"-V"}).out.rfind("qorva-open ", 0), 0u);
+}
+
+// A pair of keys and a sealed envelope for it, made in-process with its public key.
+void SealFor(const std::string& keys, const std::string& report, const std::string& envelope,
+             const ScratchDir& tmp) {
+  RecordingMessageHelper quiet;
+  std::unique_ptr<TKVXDecryption> env(TKVXDecryptionTestAccess::Create());
+  env->SetPublicKey([&] { return KeyFileLines(keys + "/public.key"); });
+  ASSERT_TRUE(env->TwoFishRSADigitalEnvelope("encrypt", report, envelope, tmp.W(), false));
+}
+
+TEST_F(ProgramsTest, KeyProtectedByAPassPhraseFile) {
+  const std::string keys = dir_ / "admin", key = keys + "/private.key";
+  const std::string phrase = dir_ / "phrase", wrong = dir_ / "wrong";
+  WriteFile(phrase, "correct horse battery\n");
+  WriteFile(wrong, "correct horse\n");
+  const Outcome made = Open({"--new-keys", keys, "--passphrase-file", phrase});
+  ASSERT_EQ(made.code, 0) << made.err;
+  EXPECT_EQ(KeyFileLines(key).front(), "-----BEGIN ENCRYPTED PRIVATE KEY-----");
+#ifndef _WIN32
+  if (testing::RunShell("openssl version >/dev/null 2>&1") == 0) {
+    const std::string pkey = "openssl pkey -noout -in " + testing::ShellQuote(key) +
+                             " 2>/dev/null </dev/null -passin file:";
+    EXPECT_EQ(testing::RunShell(pkey + testing::ShellQuote(phrase)), 0);
+    EXPECT_NE(testing::RunShell(pkey + testing::ShellQuote(wrong)), 0);
+  }
+#endif
+  WriteFile(dir_ / "r.txt", "sealed for the protected key\r\n");
+  SealFor(keys, dir_ / "r.txt", dir_ / "r.HDE", tmp_);
+  ASSERT_EQ(Qorva({"encrypt", kSample, "--output-dir", dir_.path().string()}).code, 0);
+
+  const std::string out = dir_ / "out.txt";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string says;  // on stderr
+  };
+  const Case cases[] = {
+      {"wrong pass phrase",
+       {dir_ / "r.HDE", "--output", out, "--key", key, "--passphrase-file", wrong},
+       2,
+       "wrong pass phrase for " + key},
+      {"no pass phrase off a terminal",
+       {dir_ / "r.HDE", "--output", out, "--key", key},
+       2,
+       "--passphrase-file"},
+      {"missing pass phrase file",
+       {dir_ / "r.HDE", "--output", out, "--key", key, "--passphrase-file", dir_ / "none"},
+       2,
+       "cannot read"},
+      {"the older key still tried after a wrong pass phrase",
+       {dir_ / "QORVA_SAMPLE.HDE", "--output", out, "--key", key, "--key", kPrivateKey,
+        "--passphrase-file", wrong},
+       0,
+       "warning: wrong pass phrase for " + key},
+      {"the right pass phrase",
+       {dir_ / "r.HDE", "--output", out, "--key", key, "--passphrase-file", phrase},
+       0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Open(c.args);
+    EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.says)) << c.name;
+    EXPECT_EQ(fs::exists(out), c.code == 0) << c.name;
+    EXPECT_TRUE(tmp_.Names().empty()) << c.name;
+    fs::remove(out);
+  }
+  ASSERT_EQ(OpenWithKey(dir_ / "r.HDE", out, {"--key", key, "--passphrase-file", phrase}).code, 0);
+  EXPECT_EQ(ReadFile(out), "sealed for the protected key\r\n");
+}
+
+#ifndef _WIN32
+// Runs argv on a pseudo-terminal, typing each of `answers` (and Enter) at each pass phrase
+// prompt; returns the exit status and leaves what the terminal showed in `transcript`.
+int OnTerminal(const ScratchDir& dir, const std::vector<std::string>& answers,
+               const std::vector<std::string>& argv, std::string& transcript) {
+  const std::string script = dir / "type_on_terminal.py";
+  WriteFile(script, R"(import os, pty, select, sys
+shown, count = sys.argv[1], int(sys.argv[2])
+answers, argv = sys.argv[3:3 + count], sys.argv[3 + count:]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(argv[0], argv)
+out, answered = b"", set()
+while True:
+    ready, _, _ = select.select([fd], [], [], 60)
+    if not ready:
+        break
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    out += data
+    start = out.rfind(b"\n") + 1
+    line = out[start:]
+    if b"phrase" in line and line.endswith(b": ") and start not in answered and answers:
+        answered.add(start)
+        os.write(fd, answers.pop(0).encode() + b"\n")
+open(shown, "wb").write(out)
+sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+)");
+  std::string joined;
+  for (const auto& a : answers) joined += " " + testing::ShellQuote(a);
+  for (const auto& a : argv) joined += " " + testing::ShellQuote(a);
+  const int code = testing::RunShell("python3 " + testing::ShellQuote(script) + " " +
+                                     testing::ShellQuote(dir / "shown") + " " +
+                                     std::to_string(answers.size()) + joined);
+  transcript = ReadFile(dir / "shown");
+  return code;
+}
+#endif
+
+// On a terminal --new-keys asks for the pass phrase twice and opening asks once, neither
+// showing what is typed.
+TEST_F(ProgramsTest, KeyProtectedByAPassPhraseTypedOnATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pseudo-terminal is a POSIX device";
+#else
+  if (testing::RunShell("python3 -c 'import pty' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3 is not installed";
+  const std::string keys = dir_ / "admin", key = keys + "/private.key";
+  std::string shown;
+  EXPECT_EQ(
+      OnTerminal(dir_, {"s3cret word", "s3cret wore"}, {QORVA_OPEN_BIN, "--new-keys", keys}, shown),
+      2);
+  EXPECT_THAT(shown, HasSubstr("the two pass phrases differ"));
+  EXPECT_FALSE(fs::exists(keys + "/private.key"));
+
+  ASSERT_EQ(
+      OnTerminal(dir_, {"s3cret word", "s3cret word"}, {QORVA_OPEN_BIN, "--new-keys", keys}, shown),
+      0)
+      << shown;
+  EXPECT_THAT(shown, HasSubstr("The same pass phrase again: "));
+  EXPECT_THAT(shown, ::testing::Not(HasSubstr("s3cret")));
+  EXPECT_EQ(KeyFileLines(key).front(), "-----BEGIN ENCRYPTED PRIVATE KEY-----");
+
+  WriteFile(dir_ / "r.txt", "typed\r\n");
+  SealFor(keys, dir_ / "r.txt", dir_ / "r.HDE", tmp_);
+  const std::string out = dir_ / "out.txt";
+  const std::vector<std::string> open = {
+      QORVA_OPEN_BIN, dir_ / "r.HDE", "--output", out, "--key", key};
+  EXPECT_EQ(OnTerminal(dir_, {"s3cret wore"}, open, shown), 2);
+  EXPECT_THAT(shown, HasSubstr("wrong pass phrase for " + key));
+  EXPECT_FALSE(fs::exists(out));
+  ASSERT_EQ(OnTerminal(dir_, {"s3cret word"}, open, shown), 0) << shown;
+  EXPECT_THAT(shown, HasSubstr("Pass phrase for " + key + ": "));
+  EXPECT_THAT(shown, ::testing::Not(HasSubstr("s3cret")));
+  EXPECT_EQ(ReadFile(out), "typed\r\n");
+
+  // An empty answer keeps the unprotected key, with a warning.
+  ASSERT_EQ(OnTerminal(dir_, {""}, {QORVA_OPEN_BIN, "--new-keys", dir_ / "plain"}, shown), 0);
+  EXPECT_THAT(shown, HasSubstr("is not protected by a pass phrase"));
+  EXPECT_EQ(KeyFileLines(dir_ / "plain/private.key").front(),
+            "-----BEGIN QORVA PRIVATE KEY BLOCK-----");
+#endif
+}
+
+// Several envelopes in one call: each into DIR/<name>.txt, a damaged one reported and
+// skipped, never over a file already there (nor one written earlier in the call).
+TEST_F(ProgramsTest, ManyEnvelopesInOneCall) {
+  const std::string in = dir_ / "in", out = dir_ / "out";
+  fs::create_directories(in + "/sub");
+  fs::create_directory(out);
+  for (const char* name : {"A", "B"}) {
+    fs::copy_file(kSample, in + "/" + name + ".txt");
+    ASSERT_EQ(Qorva({"encrypt", in + "/" + name + ".txt", "--output-dir", in}).code, 0);
+  }
+  const std::string a = in + "/A.HDE", b = in + "/B.HDE", again = in + "/sub/A.HDE";
+  fs::copy_file(a, again);
+  const std::string whole = ReadFile(b);
+  WriteFile(in + "/C.HDE", whole.substr(0, whole.size() / 2));
+
+  const Outcome first =
+      Open({a, in + "/C.HDE", again, b, "--output-dir", out, "--key", kPrivateKey});
+  EXPECT_EQ(first.code, 2) << first.err;
+  EXPECT_EQ(first.out, out + "/A.txt\n" + out + "/B.txt\n");
+  EXPECT_THAT(first.err, HasSubstr("C.HDE"));
+  EXPECT_THAT(first.err, HasSubstr("written for another envelope"));
+  EXPECT_THAT(first.err, HasSubstr("qorva-open: 2 of 4 envelopes opened, 2 not opened\n"));
+  EXPECT_EQ(ReadFile(out + "/A.txt"), ReadFile(kSample));
+  EXPECT_EQ(ReadFile(out + "/B.txt"), ReadFile(kSample));
+  EXPECT_EQ(NamesIn(out), (std::set<std::string>{"A.txt", "B.txt"}));
+  EXPECT_TRUE(tmp_.Names().empty());
+
+  WriteFile(out + "/A.txt", "mine");
+  const Outcome exists = Open({a, b, "--output-dir", out, "--key", kPrivateKey});
+  EXPECT_EQ(exists.code, 2);
+  EXPECT_THAT(exists.err, HasSubstr("A.txt exists; use --force"));
+  EXPECT_EQ(ReadFile(out + "/A.txt"), "mine");
+  const Outcome forced = Open({a, b, "--output-dir", out, "--key", kPrivateKey, "--force"});
+  EXPECT_EQ(forced.code, 0) << forced.err;
+  EXPECT_THAT(forced.err, HasSubstr("2 of 2 envelopes opened"));
+  EXPECT_EQ(ReadFile(out + "/A.txt"), ReadFile(kSample));
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {"--output with two envelopes", {a, b, "--output", dir_ / "x.txt", "--key", kPrivateKey}, 64},
+      {"--output and --output-dir",
+       {a, "--output", dir_ / "x.txt", "--output-dir", out, "--key", kPrivateKey},
+       64},
+      {"no output folder", {a, b, "--output-dir", dir_ / "none", "--key", kPrivateKey}, 2},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Open(c.args);
+    EXPECT_EQ(r.code, c.code) << c.name << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.txt")) << c.name;
+    EXPECT_FALSE(fs::exists(dir_ / "none")) << c.name;
+  }
+}
+
+// An envelope of 5 KB whose inner archive holds 400 MB of blanks, its ciphertext compressed
+// once more: refused with its own message before anything is written.
+TEST_F(ProgramsTest, SmallEnvelopeThatWouldExpandHugelyIsRefused) {
+  const TestKeyPair keys = MakeTestKeyPair("1.0.0.0++2026-12-13 05:00:00");
+  const std::string key = dir_ / "admin.key";
+  WriteFile(key, KeyFileText(keys.privateBlock));
+  fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  ScratchDir parts("parts");
+  {
+    std::ofstream blanks(platform::PathFromUtf8(parts / "InputFile.txt"), std::ios::binary);
+    const std::string chunk(1 << 20, ' ');
+    for (int i = 0; i < 400; ++i) blanks << chunk;
+  }
+  Pack(parts / "inner.zip", {parts / "InputFile.txt"});
+  fs::remove(parts / "InputFile.txt");
+  HandMadeEnvelope(parts, parts / "inner.zip", std::string(64, 'p'), dir_ / "small.HDE",
+                   keys.publicDer);
+  EXPECT_LT(fs::file_size(dir_ / "small.HDE"), 8000u);
+
+  const std::string out = dir_ / "out.txt";
+  const Outcome r = Open({dir_ / "small.HDE", "--output", out, "--key", key});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_THAT(r.err, HasSubstr("expands far beyond what encrypted data can"));
+  EXPECT_THAT(r.err, HasSubstr("nothing was written"));
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(tmp_.Names().empty());
 }
 
 // The envelope of a build configured with the test key pair opens with the standard-tool
