@@ -7,12 +7,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QTreeWidget>
 #include <sstream>
 
 #include "AppModules.h"
+#include "AtomicOutput.h"
 #include "DBGrid.h"
 #include "FormFonts.h"
 #include "FormPlacement.h"
@@ -151,18 +151,14 @@ void TfmReportScore::ShowCategoryRecords() {
   btnSaveRecords->setEnabled(!records.empty());
 }
 
-bool TfmReportScore::SaveRecordsCsv(const QString& path) const {
-  if (!module_ || category_ < 0) return false;
+void TfmReportScore::SaveRecordsCsv(const QString& path) const {
+  if (!module_ || category_ < 0) return;
   std::ostringstream csv;
   module_->WritePenalisedRecordsCsv(csv, holder_id_, category_);
   const std::string bytes = csv.str();
-  // Written beside the target and renamed over it: never a half-written file.
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-      static_cast<qint64>(bytes.size()))
-    return false;
-  return out.commit();
+  TAtomicOutput out(ToUtf8(path), platform::FileAccess::Usual);
+  out.Write(bytes.data(), bytes.size());
+  out.Commit();
 }
 
 void TfmReportScore::SaveRecordsClick() {
@@ -171,8 +167,11 @@ void TfmReportScore::SaveRecordsClick() {
       QStringLiteral("penalized-records-%1-%2.csv").arg(holder_id_).arg(category_ + 1);
   const std::optional<QString> path = ChooseCsvFile(suggested);
   if (!path) return;
-  if (!SaveRecordsCsv(*path))
-    ShowWarning(ToUtf8("The records could not be saved to\r\r" + *path + "\r"));
+  try {
+    SaveRecordsCsv(*path);
+  } catch (const Error& e) {
+    ShowWarning(ToUtf8("The records could not be saved to\r\r" + *path + "\r"), FailureDetail(e));
+  }
 }
 
 bool TfmReportScore::FormKeyDown(QObject*, int Key, Qt::KeyboardModifiers) {

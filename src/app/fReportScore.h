@@ -41,8 +41,9 @@ class TfmReportScore : public TAbsForm {
   std::function<std::optional<QString>(const QString& suggested_name)> ChooseCsvFile;
   // Shows the records of the grid's current category.
   void ShowCategoryRecords();
-  // Writes the shown category's records to `path` (whole or not at all); false on failure.
-  bool SaveRecordsCsv(const QString& path) const;
+  // Writes the shown category's records to `path`, whole or not at all (TAtomicOutput);
+  // throws Error.
+  void SaveRecordsCsv(const QString& path) const;
 
   void FormShow(QObject* Sender);
   // Sees keys pressed anywhere in the window; returns true when the key was used.

@@ -95,6 +95,7 @@ TEST_F(ScoreRecordsTest, SavesTheShownRecordsAsCsvOrSaysWhyNot) {
   w->btnSaveRecords->click();
   ASSERT_EQ(messages_.entries().size(), 1u);
   EXPECT_EQ(messages_.entries()[0].kind, MessageKind::Warning);
+  EXPECT_FALSE(messages_.entries()[0].detail.empty());  // the system's reason
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"records.csv"});
 
