@@ -5,6 +5,9 @@
 #include <unistd.h>
 #endif
 
+#include <botan/hash.h>
+#include <botan/hex.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "analysis/ReportFixture.h"
 #include "platform.h"
 #include "platform_test_support.h"
+#include "random_report.h"
 #include "text_encoding.h"
 #include "version.h"
 
@@ -179,25 +183,30 @@ TEST_F(QorvaTest, JsonOfSmallFixture) {
 
 // The exact bytes of every output, as the programs that read them by line or by text rely
 // on: the JSON's layout, key order, integers without a fraction, shortest decimals and \u
-// escapes; the table's columns and escapes; the CSV's quoting. The fixtures' outputs were
+// escapes; the table's columns and escapes; the CSV's quoting. The expected outputs were
 // saved from the program as it was before the command line formatted the loader's results
 // itself; penalised.txt loses points in every category and quotes Latin-1 and control bytes.
 TEST_F(QorvaTest, OutputsAreStable) {
   const struct {
-    std::string args;  // {} stands for the fixture's path
-    std::string fixture, expected;
+    std::string args;  // {} stands for the input's path
+    std::string input, expected;
+    bool sample = false;  // the input is a shipped sample, not a fixture
   } cases[] = {
       {"check --json {}", "small.txt", "small.json"},
       {"check --json {}", "penalised.txt", "penalised.json"},
+      {"check --json {}", "QORVA_SAMPLE.txt", "QORVA_SAMPLE.json", true},
+      {"check --json {}", "QORVA_FAILING.txt", "QORVA_FAILING.json", true},
+      {"check --json {}", "QORVA_BROKEN.txt", "QORVA_BROKEN.json", true},
       {"check --scores --details {}", "penalised.txt", "penalised.table"},
       {"check {} --csv " + testing::ShellQuote((dir_ / "out.csv").string()), "penalised.txt",
        "penalised.csv"},
   };
   for (const auto& c : cases) {
+    const std::string input = c.sample ? Sample(c.input) : Fixture(c.input);
     std::string args = c.args;
-    args.replace(args.find("{}"), 2, testing::ShellQuote(Fixture(c.fixture)));
+    args.replace(args.find("{}"), 2, testing::ShellQuote(input));
     const RunResult run = Qorva(args);
-    EXPECT_LE(run.exit_code, 1) << c.expected << run.err;
+    EXPECT_LE(run.exit_code, 2) << c.expected << run.err;
     std::string expected = Slurp(Fixture(c.expected));
     if (c.expected.ends_with(".csv")) {
       EXPECT_EQ(Slurp(dir_ / "out.csv"), expected);
@@ -205,11 +214,39 @@ TEST_F(QorvaTest, OutputsAreStable) {
     }
     // The outputs name the file as given.
     const std::string name =
-        c.expected.ends_with(".json") ? "\"" + c.fixture + "\"" : " " + c.fixture + "\n";
+        c.expected.ends_with(".json") ? "\"" + c.input + "\"" : " " + c.input + "\n";
     const auto at = expected.find(name);
     ASSERT_NE(at, std::string::npos) << c.expected;
-    expected.replace(at + 1, c.fixture.size(), Fixture(c.fixture));
+    expected.replace(at + 1, c.input.size(), input);
     EXPECT_EQ(run.out, expected) << c.expected;
+  }
+}
+
+// The JSON document of a file of random reports (odd fields, Latin-1 and control bytes,
+// mismatching summaries, both formats) is the one the program wrote before the command line
+// formatted the loader's results itself: its SHA-256 was taken then, with the file named
+// "random.txt". The same seed writes the same file on every system.
+TEST_F(QorvaTest, JsonOfRandomReportsIsStable) {
+  const fs::path file = dir_ / "random.txt";
+  {
+    std::ofstream out(file, std::ios::binary);
+    gen::WriteRandomReports(out, 1, 200);
+  }
+  const std::string path = platform::PathToUtf8(file);
+  const RunResult run = Qorva("check --json " + testing::ShellQuote(path));
+  ASSERT_EQ(run.exit_code, 1) << run.err;  // some reports fail
+  std::string out = run.out;
+  const std::string named = Json(path).dump();
+  const auto at = out.find(named);
+  ASSERT_NE(at, std::string::npos);
+  out.replace(at, named.size(), "\"random.txt\"");
+  const auto sha = Botan::HashFunction::create_or_throw("SHA-256");
+  sha->update(out);
+  if (Botan::hex_encode(sha->final(), false) !=
+      "df111e0afe020d2c98099588eeaabf4426bf1427a4a3bb077170a0a3fbf6bdd7") {
+    const fs::path kept = fs::path(::testing::TempDir()) / "qorva_random_reports.json";
+    std::ofstream(kept, std::ios::binary) << out;
+    ADD_FAILURE() << "the JSON document differs; it is kept in " << kept.string();
   }
 }
 
