@@ -284,11 +284,15 @@ std::string FormatGeneral(double value, int precision) {
 }
 
 std::string FormatCurrency(Currency value) {
-  const DecimalValue r = RoundToDecimals(DecimalValue::FromCurrency(value), 2);
-  std::string frac = r.frac_digits;
-  frac.append(2 - frac.size(), '0');
-  return std::string(r.negative ? "-" : "") + "$" +
-         Grouped(r.int_digits.empty() ? "0" : r.int_digits) + "." + frac;
+  // Whole cents of the ten-thousandths, half away from zero, in integers.
+  const std::uint64_t units = Magnitude(value.Units());
+  const std::uint64_t cents = units / 100 + (units % 100 >= 50 ? 1 : 0);
+  std::string out = value.Units() < 0 && cents != 0 ? "-$" : "$";
+  out += Grouped(std::to_string(cents / 100));
+  out += '.';
+  out += static_cast<char>('0' + cents % 100 / 10);
+  out += static_cast<char>('0' + cents % 10);
+  return out;
 }
 
 }  // namespace qorva

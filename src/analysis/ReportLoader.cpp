@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -87,6 +88,8 @@ std::size_t FindPunctuation(std::string_view text) { return text.find_first_of("
 
 // Both sides of a total comparison, as the general format with 15 significant digits.
 bool SameTo15Digits(long double a, long double b) {
+  // The same number prints the same (printing costs more than the rest of a small report).
+  if (a == b && std::signbit(a) == std::signbit(b)) return true;
   char ta[64], tb[64];
   std::snprintf(ta, sizeof ta, "%.15Lg", a);
   std::snprintf(tb, sizeof tb, "%.15Lg", b);

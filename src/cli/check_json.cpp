@@ -1,9 +1,12 @@
 #include "check_json.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "PassRule.h"
@@ -22,6 +25,12 @@ std::string JsonNumber(double value) {
 
 namespace {
 
+// ASCII reads the same in Latin-1 and UTF-8: most report text needs no conversion.
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Writes JSON text in large pieces as it is made. A writer of our own rather than
 // nlohmann's serializer: the layout (one report per line) is ours, and building the
 // library's document of a large file first cost more than the whole check.
@@ -35,7 +44,8 @@ class JsonWriter {
   JsonWriter(const JsonWriter&) = delete;
   JsonWriter& operator=(const JsonWriter&) = delete;
 
-  // Layout and values; a line feed here is layout (strings escape theirs).
+  // Layout and values; a line feed here is layout (strings escape theirs). The only call
+  // that may pass the piece on, so that the others append with nothing to check.
   JsonWriter& Raw(std::string_view text) {
     if (one_line_ && text.find('\n') != std::string_view::npos)
       OneLine(text);
@@ -48,20 +58,37 @@ class JsonWriter {
   JsonWriter& Key(std::string_view name) {
     text_ += '"';
     text_ += name;
-    return Raw("\": ");
+    text_ += "\": ";
+    return *this;
   }
   JsonWriter& Utf8(std::string_view text) {
     AppendJsonString(text_, text);
-    return Raw({});
+    return *this;
   }
   JsonWriter& ReportText(std::string_view latin1) {
+    if (IsAscii(latin1)) return Utf8(latin1);
     utf8_.clear();
     AppendLatin1AsUtf8(utf8_, latin1);
     return Utf8(utf8_);
   }
-  JsonWriter& Integer(std::int64_t value) { return Raw(std::to_string(value)); }
-  JsonWriter& Number(double value) { return Raw(JsonNumber(value)); }
-  JsonWriter& Bool(bool value) { return Raw(value ? "true" : "false"); }
+  JsonWriter& Integer(std::int64_t value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    text_.append(digits, end);
+    return *this;
+  }
+  JsonWriter& Number(double value) {
+    if (value == 0 && !std::signbit(value)) {
+      text_ += '0';  // most penalties: what JsonNumber writes, without the conversion
+      return *this;
+    }
+    text_ += JsonNumber(value);
+    return *this;
+  }
+  JsonWriter& Bool(bool value) {
+    text_ += value ? "true" : "false";
+    return *this;
+  }
 
  private:
   static constexpr std::size_t kPiece = 1 << 16;
@@ -95,44 +122,68 @@ double AmountNumber(const Currency& amount) {
   return std::strtod(amount.ToString().c_str(), nullptr);
 }
 
-void WriteCategory(JsonWriter& w, const TTempReportScore& c,
+// The eleven category names come again in every report: each is escaped once.
+class CategoryNames {
+ public:
+  void Write(JsonWriter& w, std::size_t k, std::string_view name) {
+    Name& n = names_[k % names_.size()];
+    if (!n.json || n.text != name) {
+      n.text = name;
+      n.json.emplace();
+      AppendJsonString(*n.json, IsAscii(name) ? std::string(name) : Latin1ToUtf8(name));
+    }
+    w.Raw(*n.json);
+  }
+
+ private:
+  struct Name {
+    std::string text;
+    std::optional<std::string> json;
+  };
+  std::array<Name, kScoreCategoryCount> names_;
+};
+
+// Keys are written with the text around them, as one piece: a report has some eighty.
+void WriteCategory(JsonWriter& w, CategoryNames& names, std::size_t k, const TTempReportScore& c,
                    const std::vector<TPenalisedRecord>& kept) {
-  w.Raw("{").Key("category").ReportText(c.Category);
-  w.Raw(", ").Key("records_evaluated").Integer(c.RecordsEvaluated);
-  w.Raw(", ").Key("records_penalized").Integer(c.RecordsPenalized);
-  w.Raw(", ").Key("max_penalty").Integer(c.MaxPenalty);
-  w.Raw(", ").Key("penalty_assessed").Number(c.PenaltyAssessed);
-  w.Raw(", ").Key("records").Raw("[");
+  w.Raw("{\"category\": ");
+  names.Write(w, k, c.Category);
+  w.Raw(", \"records_evaluated\": ").Integer(c.RecordsEvaluated);
+  w.Raw(", \"records_penalized\": ").Integer(c.RecordsPenalized);
+  w.Raw(", \"max_penalty\": ").Integer(c.MaxPenalty);
+  w.Raw(", \"penalty_assessed\": ").Number(c.PenaltyAssessed);
+  w.Raw(", \"records\": [");
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    w.Raw(i ? ", {" : "{").Key("line").Integer(kept[i].Line);
-    w.Raw(", ").Key("reason").ReportText(kept[i].Reason).Raw("}");
+    w.Raw(i ? ", {\"line\": " : "{\"line\": ").Integer(kept[i].Line);
+    w.Raw(", \"reason\": ").ReportText(kept[i].Reason).Raw("}");
   }
   w.Raw("]}");
 }
 
-void WriteReport(JsonWriter& w, const TReportResults& results, std::size_t index) {
+void WriteReport(JsonWriter& w, CategoryNames& names, const TReportResults& results,
+                 std::size_t index) {
   const TTempRecord& r = results.TempArray[index];
-  w.Raw("{").Key("holder_id").Integer(static_cast<std::int64_t>(index) + 1);
-  w.Raw(", ").Key("holder_name").ReportText(r.HolderName);
-  w.Raw(", ").Key("num_rec_count").Integer(r.NumRecCount);
-  w.Raw(", ").Key("sum_rec_count").Integer(r.SumRecCount);
-  w.Raw(", ").Key("num_props").Integer(r.NumProps);
-  w.Raw(", ").Key("sum_props").Integer(r.SumProps);
-  w.Raw(", ").Key("num_owners").Integer(r.NumOwners);
-  w.Raw(", ").Key("sd_boxes").Integer(r.SDBoxes);
-  w.Raw(", ").Key("cash_to_remit").Number(AmountNumber(r.CashRemit));
-  w.Raw(", ").Key("sum_cash_to_remit").Number(AmountNumber(r.SumCashRemit));
-  w.Raw(", ").Key("shares_to_remit").Number(r.SharesRemit);
-  w.Raw(", ").Key("sum_shares_to_remit").Number(r.SumSharesRemit);
-  w.Raw(", ").Key("summary_matches").Bool(r.SummaryMatches);
-  w.Raw(", ").Key("score").Number(r.Score);
-  w.Raw(", ").Key("file_score").Integer(FileScore(r.Score));
-  w.Raw(", ").Key("pass").Bool(ReportPasses(r.SummaryMatches, r.Score));
-  w.Raw(",\n     ").Key("categories").Raw("[");
+  w.Raw("{\"holder_id\": ").Integer(static_cast<std::int64_t>(index) + 1);
+  w.Raw(", \"holder_name\": ").ReportText(r.HolderName);
+  w.Raw(", \"num_rec_count\": ").Integer(r.NumRecCount);
+  w.Raw(", \"sum_rec_count\": ").Integer(r.SumRecCount);
+  w.Raw(", \"num_props\": ").Integer(r.NumProps);
+  w.Raw(", \"sum_props\": ").Integer(r.SumProps);
+  w.Raw(", \"num_owners\": ").Integer(r.NumOwners);
+  w.Raw(", \"sd_boxes\": ").Integer(r.SDBoxes);
+  w.Raw(", \"cash_to_remit\": ").Number(AmountNumber(r.CashRemit));
+  w.Raw(", \"sum_cash_to_remit\": ").Number(AmountNumber(r.SumCashRemit));
+  w.Raw(", \"shares_to_remit\": ").Number(r.SharesRemit);
+  w.Raw(", \"sum_shares_to_remit\": ").Number(r.SumSharesRemit);
+  w.Raw(", \"summary_matches\": ").Bool(r.SummaryMatches);
+  w.Raw(", \"score\": ").Number(r.Score);
+  w.Raw(", \"file_score\": ").Integer(FileScore(r.Score));
+  w.Raw(", \"pass\": ").Bool(ReportPasses(r.SummaryMatches, r.Score));
+  w.Raw(",\n     \"categories\": [");
   const auto scores = results.ScoresOf(index);
   for (std::size_t k = 0; k < scores.size(); ++k) {
     w.Raw(k ? ",\n      " : "\n      ");
-    WriteCategory(w, scores[k], results.PenalisedRecords[index][k]);
+    WriteCategory(w, names, k, scores[k], results.PenalisedRecords[index][k]);
   }
   w.Raw("]}");
 }
@@ -149,9 +200,10 @@ void WriteLoadedJson(std::FILE* out, const CheckedFile& f, JsonLayout layout) {
   w.Raw(", ").Key("version").ReportText(results.SoftwareVersion);
   w.Raw(", ").Key("contact").ReportText(results.SoftwareContact).Raw("}");
   w.Raw(",\n  ").Key("reports").Raw("[");
+  CategoryNames names;
   for (std::size_t i = 0; i < results.TempArray.size(); ++i) {
     w.Raw(i ? ",\n    " : "\n    ");
-    WriteReport(w, results, i);
+    WriteReport(w, names, results, i);
   }
   w.Raw(results.TempArray.empty() ? "]" : "\n  ]").Raw("\n}\n");
 }

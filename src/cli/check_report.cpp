@@ -44,19 +44,24 @@ class Table {
       for (std::size_t i = 0; i < row.size() && i < widths.size(); ++i)
         widths[i] = std::max(widths[i], PrintableWidth(row[i]));
     std::string out;
+    // Written straight into `out`: a table may have a row per holder report.
     auto line = [&](const std::vector<std::string>& cells, bool title) {
-      std::string text = indent;
+      static const std::string kNone;
+      const std::size_t start = out.size();
+      out += indent;
       for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const std::string cell = i < cells.size() ? cells[i] : "";
+        const std::string& cell = i < cells.size() ? cells[i] : kNone;
         const std::size_t gap = widths[i] - PrintableWidth(cell);
         const Align align =
             title && columns_[i].align != Align::Left ? Align::Centre : columns_[i].align;
         std::size_t before = align == Align::Right ? gap : align == Align::Centre ? gap / 2 : 0;
-        if (i) text += "  ";
-        text += std::string(before, ' ') + cell + std::string(gap - before, ' ');
+        if (i) out += "  ";
+        out.append(before, ' ');
+        out += cell;
+        out.append(gap - before, ' ');
       }
-      while (!text.empty() && text.back() == ' ') text.pop_back();
-      out += text + "\n";
+      while (out.size() > start && out.back() == ' ') out.pop_back();
+      out += '\n';
     };
     std::vector<std::string> titles;
     for (const auto& c : columns_) titles.push_back(c.title);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "DisplayFormat.h"
+#include "ReportDisplay.h"
 #include "errors.h"
 
 namespace qorva {
@@ -110,6 +114,56 @@ TEST(FormatCurrency, UsStyle) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(FormatCurrency(Currency::FromUnits(c.units)), c.expected) << c.units;
+}
+
+// The report texts and the currency format are made in integers, not through the general
+// picture format; they must give its very text, rounding and sign included.
+TEST(ReportDisplay, TextsAreThoseOfThePictureFormats) {
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t n :
+       {std::int64_t{0}, std::int64_t{1}, std::int64_t{-1}, std::int64_t{999}, std::int64_t{1000},
+        std::int64_t{-123456}, std::int64_t{1234567}, kMin, kMax}) {
+    EXPECT_EQ(CountText(n), FormatFloat(kCountFormat, DecimalValue::FromInteger(n))) << n;
+    EXPECT_EQ(BoxCountText(n), FormatFloat(kBoxCountFormat, DecimalValue::FromInteger(n))) << n;
+    const Currency c = Currency::FromUnits(n);
+    EXPECT_EQ(FormatCurrency(c), FormatFloat("$###,##0.00", DecimalValue::FromCurrency(c))) << n;
+  }
+  for (std::int64_t units : {49, 50, 51, 149, 150, -150, 99995, -99994})
+    EXPECT_EQ(FormatCurrency(Currency::FromUnits(units)),
+              FormatFloat("$###,##0.00", DecimalValue::FromCurrency(Currency::FromUnits(units))));
+
+  std::vector<double> shares = {0.0,
+                                -0.0,
+                                0.00005,
+                                -0.00005,
+                                0.00004999,
+                                0.99995,
+                                1e-30,
+                                5e-5,
+                                196.75,
+                                1234.5,
+                                1e15,
+                                -1e15,
+                                9.0e18,
+                                1e19,
+                                1e300,
+                                -1e-300,
+                                std::ldexp(1.0, 63),
+                                std::ldexp(1.0, 64),
+                                0.1 + 0.2,
+                                12345.67895,
+                                std::numeric_limits<double>::denorm_min(),
+                                std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN()};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 2000; ++i) {
+    // Shares as the loader sums them (whole ten-thousandths), and halves between them.
+    const auto e4 = static_cast<double>(random() % 100000000000);
+    shares.push_back(e4 / 10000);
+    shares.push_back(-(e4 + 0.5) / 10000);
+  }
+  for (double v : shares) EXPECT_EQ(SharesText(v), FormatFloat(kSharesFormat, v)) << v;
 }
 
 TEST(Currency, ExactArithmeticAndParsing) {
