@@ -129,11 +129,13 @@ bool TdmEncryptor::LoadQORVAFile(const std::string& FileToLoad) {
 }
 
 bool TdmEncryptor::LoadQORVAStream(std::FILE* in, const std::string& name) {
-  return FinishLoad(name, Guarded([&] {
-                      TLoadOptions options;
-                      options.progress = progress_;
-                      return LoadReportStream(in, 0, options);
-                    }));
+  const bool loaded = FinishLoad(name, Guarded([&] {
+                                   TLoadOptions options;
+                                   options.progress = progress_;
+                                   return LoadReportStream(in, 0, options);
+                                 }));
+  if (loaded) loaded_file_.clear();  // `name` only stands for the stream
+  return loaded;
 }
 
 bool TdmEncryptor::FinishLoad(const std::string& FileToLoad, TLoadOutcome outcome) {
@@ -166,6 +168,7 @@ bool TdmEncryptor::FinishLoad(const std::string& FileToLoad, TLoadOutcome outcom
       }
     }
     results_ = std::move(outcome.results);
+    loaded_file_ = FileToLoad;
     last_error_.reset();
     Publish();
     return true;

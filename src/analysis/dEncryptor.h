@@ -100,6 +100,9 @@ class TdmEncryptor {
   const std::optional<LoadError>& LastError() const { return last_error_; }
   bool LastLoadCancelled() const { return last_cancelled_; }
 
+  // The path of the last successful load's file; empty after a stream's load (read once).
+  const std::string& LoadedFile() const { return loaded_file_; }
+
   // The per-report results of the last successful load (unrounded scores included).
   const TReportResults& Results() const { return results_; }
 
@@ -123,6 +126,7 @@ class TdmEncryptor {
   std::optional<LoadError> last_error_;
   bool last_cancelled_ = false;
   TReportResults results_;
+  std::string loaded_file_;
 };
 
 // The program's single instance, created by start-up (nullptr in the command line and tests).

@@ -18,7 +18,9 @@
 #include "FormPlacement.h"
 #include "KeyPreview.h"
 #include "QtText.h"
+#include "RecordDescription.h"
 #include "dEncryptor.h"
+#include "fRecordDetail.h"
 #include "w_dialog.h"
 
 namespace qorva {
@@ -84,6 +86,10 @@ TfmReportScore::TfmReportScore(QWidget* AOwner, TDataSource* reports, TDataSourc
   btnSaveRecords->setGeometry(451, 535, 110, 25);
   btnSaveRecords->setAutoDefault(false);
   connect(btnSaveRecords, &QPushButton::clicked, this, [this] { SaveRecordsClick(); });
+  // Double-click or Enter on a record shows it field by field.
+  connect(lstRecords, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    if (item) OpenRecordWindow(item->text(0).toLongLong());
+  });
   connect(DBGrid1->Model(), &TDataSetModel::currentRowChanged, this,
           [this] { ShowCategoryRecords(); });
   ChooseCsvFile = [this](const QString& suggested) -> std::optional<QString> {
@@ -172,6 +178,29 @@ void TfmReportScore::SaveRecordsClick() {
   } catch (const Error& e) {
     ShowWarning(ToUtf8("The records could not be saved to\r\r" + *path + "\r"), FailureDetail(e));
   }
+}
+
+TfmRecordDetail* TfmReportScore::RecordWindow() const { return record_window_; }
+
+void TfmReportScore::OpenRecordWindow(std::int64_t line) {
+  if (!module_ || module_->LoadedFile().empty()) {
+    ShowWarning(
+        "The record cannot be shown: the report was read from a stream, which can be "
+        "read only once.");
+    return;
+  }
+  TRecordDescription record;
+  try {
+    // Read again from the file: the load keeps no lines.
+    record = DescribeReportLine(module_->LoadedFile(), line);
+  } catch (const std::exception& e) {
+    ShowWarning("The record cannot be shown.\r\r" + std::string(e.what()));
+    return;
+  }
+  if (record_window_) record_window_->close();
+  record_window_ = new TfmRecordDetail(this, record);
+  record_window_->setAttribute(Qt::WA_DeleteOnClose);
+  record_window_->show();
 }
 
 bool TfmReportScore::FormKeyDown(QObject*, int Key, Qt::KeyboardModifiers) {

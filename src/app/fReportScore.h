@@ -1,7 +1,9 @@
 // The score window: how one holder report was scored, one row per scoring category.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -17,6 +19,7 @@ class TDBGrid;
 class TDBText;
 class TDataSource;
 class TdmEncryptor;
+class TfmRecordDetail;
 
 class TfmReportScore : public TAbsForm {
   Q_OBJECT
@@ -44,6 +47,10 @@ class TfmReportScore : public TAbsForm {
   // Writes the shown category's records to `path`, whole or not at all (TAtomicOutput);
   // throws Error.
   void SaveRecordsCsv(const QString& path) const;
+  // Opens the record window on `line` of the loaded file (double-click or Enter on a
+  // record); says why when it cannot. The window opened last, while it is open.
+  void OpenRecordWindow(std::int64_t line);
+  TfmRecordDetail* RecordWindow() const;
 
   void FormShow(QObject* Sender);
   // Sees keys pressed anywhere in the window; returns true when the key was used.
@@ -59,6 +66,7 @@ class TfmReportScore : public TAbsForm {
   const TdmEncryptor* module_ = nullptr;
   int holder_id_ = 0;
   int category_ = -1;
+  QPointer<TfmRecordDetail> record_window_;
 };
 
 // The score window being shown (set by the reports grid).
