@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform_test_support.h"
+#include "random_report.h"
 
 namespace qorva {
 namespace {
@@ -136,18 +137,17 @@ std::vector<std::string> MaskCases(const fs::path& work) {
     files.push_back(Sample(name));
   for (const auto& entry : fs::directory_iterator(fs::path(QORVA_FIXTURES) / "fixtures"))
     if (entry.path().extension() == ".txt") files.push_back(entry.path().string());
-#ifdef QORVA_RANDOM_REPORTS_BIN
   for (int seed = 1; seed <= 6; ++seed) {
     const std::string file = (work / ("random" + std::to_string(seed) + ".txt")).string();
-    EXPECT_EQ(testing::RunShell(Q(QORVA_RANDOM_REPORTS_BIN) + " " + std::to_string(seed) + " 12 " +
-                                Q(file)),
-              0);
+    {
+      std::ofstream out(file, std::ios::binary);
+      gen::WriteRandomReports(out, static_cast<std::uint64_t>(seed), 12);
+    }
     files.push_back(file);
     const std::string rejected = file + ".rejected.txt";
     std::ofstream(rejected, std::ios::binary) << Slurp(file) << "7 NOT A RECORD\r\n";
     files.push_back(rejected);
   }
-#endif
   return files;
 }
 
