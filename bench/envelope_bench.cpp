@@ -1,5 +1,6 @@
 // Times sealing a large synthetic report into an envelope (copy, inner zip, Twofish, outer
-// zip) against `zip -9` of the same file, in the same run, with sizes and peak memory.
+// zip) against `zip -9` of the same file, in the same run, with sizes and peak memory; then
+// opens the envelope again (with a key pair made for the run) and compares the bytes.
 // Usage: qorva-envelope-bench [MEGABYTES] (default 400)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,9 +13,11 @@
 #include <fstream>
 #include <string>
 
+#include "CipherMethods.h"
 #include "ZipArchive.h"
 #include "report_writer.h"
 #include "uKVXDecrypt.h"
+#include "uKVXPrivateKey.h"
 #include "w_dialog.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +74,15 @@ int main(int argc, char** argv) {
     return std::system(("zip -9 -q -j " + Quote(zipped) + " " + Quote(report)).c_str()) == 0;
   });
 
+  // A key pair of the run's own, so that the envelope can be opened again.
+  const auto pair = qorva::TRSAEncryptionMethod::GenerateKeyPair(2048);
+  const auto publicBlock =
+      qorva::ArmourKeyBlock(pair.publicKey, qorva::KeyBlockType::Public, "bench");
+  const auto privateBlock =
+      qorva::ArmourKeyBlock(pair.privateKey, qorva::KeyBlockType::Private, "bench");
+  qorva::TKVXDecryption::Instance()->SetPublicKey([&] { return publicBlock; });
+  qorva::TKVXDecryption::Instance()->SetPrivateKeys({[&] { return privateBlock; }});
+
   const fs::path envelope = dir / "REPORT.HDE";
   const Outcome env = InChild([&] {
     qorva::StderrMessageHelper messages(true);
@@ -96,14 +108,26 @@ int main(int argc, char** argv) {
     std::printf("%-15s %7.2f s (cpu %6.2f s)  %10.0f bytes  peak %6.1f MB%s\n", what, o.seconds,
                 o.cpu, size(p), o.peakKb / 1024.0, o.ok ? "" : "  FAILED");
   };
+  // Opening checks the envelope against its bounds on expansion: an honest one passes.
+  fs::create_directories(dir / "open");
+  const Outcome open = InChild([&] {
+    qorva::StderrMessageHelper messages(true);
+    qorva::SetMessages(&messages);
+    return qorva::TKVXDecryption::Instance()->TwoFishRSADigitalEnvelope(
+               "decrypt", envelope.string(), "REPORT.txt", (dir / "open").string(), false) &&
+           std::system(
+               ("cmp -s " + Quote(report) + " " + Quote(dir / "open" / "REPORT.txt")).c_str()) == 0;
+  });
+
   line("zip -9:", zip, zipped);
   line("inner zip only:", innerZip, inner);
   line("whole envelope:", env, envelope);
+  line("opened again:", open, dir / "open" / "REPORT.txt");
   if (zip.ok && env.ok)
     std::printf(
         "envelope / zip -9: time %.2f (target <= 0.50), cpu %.2f, size %.3f (target <= "
         "1.05)\n",
         env.seconds / zip.seconds, env.cpu / zip.cpu, size(envelope) / size(zipped));
   fs::remove_all(dir);
-  return zip.ok && env.ok ? 0 : 1;
+  return zip.ok && env.ok && open.ok ? 0 : 1;
 }
