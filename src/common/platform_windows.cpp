@@ -373,7 +373,11 @@ int ConsoleControlHandler(unsigned long event) {
 
 void CatchInterrupts() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
-bool CanAskOnTerminal() { return ::_isatty(::_fileno(stdin)) != 0; }
+bool CanAskOnTerminal() {
+  // A console, not merely a character device: _isatty() says yes to NUL too.
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
 
 std::size_t ReadHiddenLine(const std::string& prompt, char* buffer, std::size_t capacity,
                            std::error_code& ec) {

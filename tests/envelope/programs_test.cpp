@@ -570,10 +570,13 @@ TEST_F(ProgramsTest, ManyEnvelopesInOneCall) {
   const std::string whole = ReadFile(b);
   WriteFile(in + "/C.HDE", whole.substr(0, whole.size() / 2));
 
+  const auto inOut = [&](const char* name) {
+    return platform::PathToUtf8(platform::PathFromUtf8(out) / name);  // the system's separator
+  };
   const Outcome first =
       Open({a, in + "/C.HDE", again, b, "--output-dir", out, "--key", kPrivateKey});
   EXPECT_EQ(first.code, 2) << first.err;
-  EXPECT_EQ(first.out, out + "/A.txt\n" + out + "/B.txt\n");
+  EXPECT_EQ(first.out, inOut("A.txt") + "\n" + inOut("B.txt") + "\n");
   EXPECT_THAT(first.err, HasSubstr("C.HDE"));
   EXPECT_THAT(first.err, HasSubstr("written for another envelope"));
   EXPECT_THAT(first.err, HasSubstr("qorva-open: 2 of 4 envelopes opened, 2 not opened\n"));
