@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTreeWidget>
+#include <algorithm>
 #include <sstream>
 
 #include "AppModules.h"
@@ -88,7 +89,11 @@ TfmReportScore::TfmReportScore(QWidget* AOwner, TDataSource* reports, TDataSourc
   connect(btnSaveRecords, &QPushButton::clicked, this, [this] { SaveRecordsClick(); });
   // Double-click or Enter on a record shows it field by field.
   connect(lstRecords, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-    if (item) OpenRecordWindow(item->text(0).toLongLong());
+    if (!module_) return;
+    const int index = lstRecords->indexOfTopLevelItem(item);
+    const std::vector<TPenalisedRecord>& records = module_->PenalisedRecords(holder_id_, category_);
+    if (index >= 0 && static_cast<std::size_t>(index) < records.size())
+      OpenRecordWindow(records[static_cast<std::size_t>(index)]);
   });
   connect(DBGrid1->Model(), &TDataSetModel::currentRowChanged, this,
           [this] { ShowCategoryRecords(); });
@@ -182,7 +187,7 @@ void TfmReportScore::SaveRecordsClick() {
 
 TfmRecordDetail* TfmReportScore::RecordWindow() const { return record_window_; }
 
-void TfmReportScore::OpenRecordWindow(std::int64_t line) {
+void TfmReportScore::OpenRecordWindow(const TPenalisedRecord& penalised) {
   if (!module_ || module_->LoadedFile().empty()) {
     ShowWarning(
         "The record cannot be shown: the report was read from a stream, which can be "
@@ -192,9 +197,18 @@ void TfmReportScore::OpenRecordWindow(std::int64_t line) {
   TRecordDescription record;
   try {
     // Read again from the file: the load keeps no lines.
-    record = DescribeReportLine(module_->LoadedFile(), line);
+    record = DescribeReportLine(module_->LoadedFile(), penalised.Line);
   } catch (const std::exception& e) {
     ShowWarning("The record cannot be shown.\r\r" + std::string(e.what()));
+    return;
+  }
+  // The file changed since it was loaded: its line would not be the record listed.
+  const bool same =
+      std::any_of(record.findings.begin(), record.findings.end(),
+                  [&](const TLineFinding& f) { return f.reason == penalised.Reason; });
+  if (!same) {
+    ShowWarning("The record cannot be shown: the file has changed since it was loaded.\r\r" +
+                module_->LoadedFile() + "\r\rLoad it again.");
     return;
   }
   if (record_window_) record_window_->close();

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "AbsFormUnit.h"
+#include "ReportScore.h"
 
 class QLabel;
 class QPushButton;
@@ -47,9 +48,10 @@ class TfmReportScore : public TAbsForm {
   // Writes the shown category's records to `path`, whole or not at all (TAtomicOutput);
   // throws Error.
   void SaveRecordsCsv(const QString& path) const;
-  // Opens the record window on `line` of the loaded file (double-click or Enter on a
-  // record); says why when it cannot. The window opened last, while it is open.
-  void OpenRecordWindow(std::int64_t line);
+  // Opens the record window on a penalised record of the loaded file (double-click or Enter
+  // on it in the list); says why when it cannot, as when the file has changed since. The
+  // window opened last, while it is open.
+  void OpenRecordWindow(const TPenalisedRecord& record);
   TfmRecordDetail* RecordWindow() const;
 
   void FormShow(QObject* Sender);

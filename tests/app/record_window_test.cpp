@@ -89,21 +89,40 @@ TEST_F(RecordWindowTest, DoubleClickAndEnterOpenThePenalisedRecord) {
   EXPECT_TRUE(messages_.entries().empty());
 }
 
-TEST_F(RecordWindowTest, HolderRecordAndAFileGoneSinceTheLoad) {
+TEST_F(RecordWindowTest, HolderRecordAndAFileChangedOrGoneSinceTheLoad) {
   QTemporaryDir dir;
   const QString copy = dir.filePath("report.txt");
   ASSERT_TRUE(QFile::copy(SamplePath("QORVA_FAILING.txt"), copy));
   ASSERT_TRUE(dm_.LoadQORVAFile(copy.toStdString()));
   auto w = ScoreWindow(3, scHolderContact);
-  w->OpenRecordWindow(17);
+  w->OpenRecordWindow(dm_.PenalisedRecords(3, scHolderContact).at(0));
   ASSERT_NE(w->RecordWindow(), nullptr);
   for (const auto& [name, faulty] : Fields(*w->RecordWindow()))
     EXPECT_EQ(faulty, name == "Contact2Phone") << name;
 
-  ASSERT_TRUE(QFile::remove(copy));
-  w->OpenRecordWindow(18);
+  // The file changed since the load: an empty line ahead moves every record down one.
+  const QByteArray text = [&] {
+    QFile f(copy);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  {
+    QFile f(copy);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("\r\n" + text);
+  }
+  const TPenalisedRecord first_type_code = dm_.PenalisedRecords(3, scMissingPropType).at(0);
+  w->OpenRecordWindow(first_type_code);
+  ASSERT_NE(w->RecordWindow(), nullptr);
+  EXPECT_FALSE(w->RecordWindow()->lblRecord->text().startsWith(QStringLiteral("Line 18")))
+      << "the old window stays";
   ASSERT_EQ(messages_.entries().size(), 1u);
-  EXPECT_NE(messages_.entries()[0].text.find("The record cannot be shown."), std::string::npos);
+  EXPECT_NE(messages_.entries()[0].text.find("the file has changed since it was loaded"),
+            std::string::npos);
+
+  ASSERT_TRUE(QFile::remove(copy));
+  w->OpenRecordWindow(first_type_code);
+  ASSERT_EQ(messages_.entries().size(), 2u);
+  EXPECT_NE(messages_.entries()[1].text.find("The record cannot be shown."), std::string::npos);
 }
 
 }  // namespace
