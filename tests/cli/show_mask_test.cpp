@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -131,6 +133,30 @@ TEST_F(ShowMaskTest, ShowOnARejectedFileAndItsErrors) {
 
 // The files whose mask must check exactly like them: the samples, the fixtures and random
 // reports, each also rejected by a stray line at its end.
+// The first letter, digit or byte above 127 but the mask's X and 0 in an owner's name, address
+// or city, or in a column of a detail record that no check reads ("" for none).
+std::string OwnerDataLeft(const std::string& text) {
+  struct Span {
+    char type;
+    std::size_t first, last;
+  };
+  static const Span kOwnerData[] = {
+      {'2', 10, 49}, {'2', 116, 235}, {'3', 9, 48}, {'5', 2, SIZE_MAX}, {'8', 2, SIZE_MAX}};
+  std::istringstream lines(text);
+  std::string line;
+  for (int n = 1; std::getline(lines, line); ++n) {
+    for (const Span& span : kOwnerData) {
+      if (line.empty() || line[0] != span.type) continue;
+      for (std::size_t c = span.first; c <= span.last && c <= line.size(); ++c) {
+        const unsigned char b = static_cast<unsigned char>(line[c - 1]);
+        if ((std::isalnum(b) && b != 'X' && b != '0') || b >= 0x80)
+          return "line " + std::to_string(n) + " column " + std::to_string(c);
+      }
+    }
+  }
+  return "";
+}
+
 std::vector<std::string> MaskCases(const fs::path& work) {
   std::vector<std::string> files;
   for (const char* name : {"QORVA_SAMPLE.txt", "QORVA_FAILING.txt", "QORVA_BROKEN.txt"})
@@ -176,6 +202,7 @@ TEST_F(ShowMaskTest, MaskedCopyChecksLikeTheOriginal) {
     EXPECT_EQ(a.exit_code, b.exit_code);
     EXPECT_EQ(WithoutFile(a.out), WithoutFile(b.out));
     statuses.insert(a.exit_code);
+    EXPECT_EQ(OwnerDataLeft(masked), "");
     fs::remove(copy);
   }
   EXPECT_EQ(statuses, (std::set<int>{0, 1, 2}));  // loaded, failing and rejected files
