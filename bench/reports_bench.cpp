@@ -3,6 +3,8 @@
 // the table on the same file. The runs of both files alternate, best of three, so that a
 // change in the machine's load touches both alike.
 // Usage: qorva-reports-bench [REPORTS] [PROPERTIES_PER_SMALL_REPORT] (default 6000 and 5)
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,22 +47,37 @@ std::uint64_t CountLines(const fs::path& file) {
   return lines;
 }
 
+// Best of three of each: wall time, and the CPU time of the program (user and system),
+// which a busy machine disturbs less.
+struct Time {
+  double wall = 1e9, cpu = 1e9;
+};
+
 struct Sample {
   fs::path file;
   std::uint64_t lines = 0;
-  double load = 1e9, table = 1e9, json = 1e9;
+  double load = 1e9;
+  Time table, json;
   std::uint64_t json_bytes = 0;
 };
 
-// Runs the whole program; returns its wall time.
-double TimeQorva(const std::string& args, const fs::path& out) {
+double ChildrenCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the whole program, keeping the best times.
+void TimeQorva(const std::string& args, const fs::path& out, Time& best) {
   const std::string command =
       std::string("'") + QORVA_BIN + "' " + args + " >'" + out.string() + "'";
+  const double cpu = ChildrenCpu();
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());
-  const double seconds = Seconds(start);
+  best.wall = std::min(best.wall, Seconds(start));
+  best.cpu = std::min(best.cpu, ChildrenCpu() - cpu);
   if (status == -1) std::printf("qorva did not run\n");
-  return seconds;
 }
 
 void MeasureOnce(Sample& s) {
@@ -71,8 +88,8 @@ void MeasureOnce(Sample& s) {
     if (!module.LoadQORVAFile(s.file.string())) std::printf("load failed\n");
   }
   s.load = std::min(s.load, Seconds(start));
-  s.table = std::min(s.table, TimeQorva("check " + quoted, "/dev/null"));
-  s.json = std::min(s.json, TimeQorva("check --json " + quoted, "/dev/null"));
+  TimeQorva("check " + quoted, "/dev/null", s.table);
+  TimeQorva("check --json " + quoted, "/dev/null", s.json);
 }
 
 const char* Verdict(double ratio, double limit) { return ratio <= limit ? "ok" : "MISSED"; }
@@ -107,26 +124,27 @@ int main(int argc, char** argv) {
     MeasureOnce(many);
   }
   for (Sample* s : {&few, &many}) {
-    TimeQorva("check --json '" + s->file.string() + "'", dir / "out.json");
+    Time ignored;
+    TimeQorva("check --json '" + s->file.string() + "'", dir / "out.json", ignored);
     s->json_bytes = fs::file_size(dir / "out.json");
   }
 
-  std::printf("%-14s %9s %9s %13s %19s %12s\n", "", "lines", "loader", "qorva check",
-              "qorva check --json", "JSON");
+  std::printf("%-14s %9s %9s %21s %21s %9s\n", "", "lines", "loader", "qorva check (CPU)",
+              "--json (CPU)", "JSON");
   for (const auto& [name, s] : {std::pair{"4 reports", &few}, std::pair{"many reports", &many}})
-    std::printf("%-14s %9llu %8.3fs %12.3fs %18.3fs %9.1f MB\n", name,
-                static_cast<unsigned long long>(s->lines), s->load, s->table, s->json,
-                s->json_bytes / 1e6);
-  const double json_over_table = many.json / many.table;
-  const double per_line_many = many.table / static_cast<double>(many.lines);
-  const double per_line_few = few.table / static_cast<double>(few.lines);
-  const double small_over_large = per_line_many / per_line_few;
-  std::printf("table per line: %.3f us on 4 reports, %.3f us on many\n", per_line_few * 1e6,
-              per_line_many * 1e6);
-  std::printf("many reports: --json / table = %.2fx (at most %.1fx: %s)\n", json_over_table,
-              kJsonOverTable, Verdict(json_over_table, kJsonOverTable));
-  std::printf("table per line, many / 4 reports = %.2fx (at most %.1fx: %s)\n", small_over_large,
-              kSmallOverLarge, Verdict(small_over_large, kSmallOverLarge));
+    std::printf("%-14s %9llu %8.3fs %9.3fs (%.3fs) %9.3fs (%.3fs) %6.1f MB\n", name,
+                static_cast<unsigned long long>(s->lines), s->load, s->table.wall, s->table.cpu,
+                s->json.wall, s->json.cpu, s->json_bytes / 1e6);
+  for (const auto& [what, pick] : {std::pair{"wall", &Time::wall}, std::pair{"CPU", &Time::cpu}}) {
+    const double json_over_table = many.json.*pick / many.table.*pick;
+    const double small_over_large = (many.table.*pick / static_cast<double>(many.lines)) /
+                                    (few.table.*pick / static_cast<double>(few.lines));
+    std::printf(
+        "%s time: many reports --json / table = %.2fx (at most %.1fx: %s); table per "
+        "line, many / 4 reports = %.2fx (at most %.1fx: %s)\n",
+        what, json_over_table, kJsonOverTable, Verdict(json_over_table, kJsonOverTable),
+        small_over_large, kSmallOverLarge, Verdict(small_over_large, kSmallOverLarge));
+  }
   fs::remove_all(dir);
   return 0;
 }
