@@ -10,6 +10,7 @@
 #include "DataSet.h"
 #include "Pictures.h"
 #include "QtMessageHelper.h"
+#include "WindowStateHook.h"
 #include "dEncryptor.h"
 #include "fEncryptMain.h"
 #include "uTztStringField.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     fmEncryptMain = main_window.get();
     messages.SetMainWindow(fmEncryptMain);
     main_window->show();
+    WatchWindowStateHook(*main_window);
     result = app.exec();
     // Windows still open (the help window) go before the data module they may show.
     main_window.reset();

@@ -1,5 +1,6 @@
 // The program's version block: string tables addressed by "StringFileInfo\<language><code
-// page>\<key>", as the About window reads them. The values are compiled in.
+// page>\<key>", as the About window reads them. On Windows they are the program file's own
+// version resource; elsewhere, where program files have none, the same values compiled in.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,9 @@ class TVersionBlock {
  public:
   TVersionBlock() = default;  // no block at all
   explicit TVersionBlock(std::map<std::string, std::string> values) : values_(std::move(values)) {}
+  // A block read from a program file: its values by path, and its size there.
+  TVersionBlock(std::map<std::string, std::string> values, std::size_t size)
+      : values_(std::move(values)), size_(size) {}
 
   // The block of the running program: the US-English, code page 1252 table.
   static const TVersionBlock& Program();
@@ -24,6 +28,7 @@ class TVersionBlock {
 
  private:
   std::map<std::string, std::string> values_;
+  std::optional<std::size_t> size_;
 };
 
 // The US-English, code page 1252 string table's path prefix.

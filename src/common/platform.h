@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -42,6 +43,16 @@ void SetBinaryMode(std::FILE* stream);
 // exists; opens nothing for writing and creates nothing on the way. True when the key was
 // there and is gone. Systems without a registry do nothing and return false.
 bool RemoveUserRegistryTree(const std::string& key);
+
+// The running program file's version resource (Windows): its size in bytes, and the values
+// of `keys` in the string table `table` (a "StringFileInfo\<language><code page>\" prefix)
+// that it holds, in UTF-8. A program without one, as every program elsewhere, has size 0.
+struct VersionResource {
+  std::size_t size = 0;
+  std::map<std::string, std::string> values;
+};
+VersionResource ReadProgramVersionResource(const std::string& table,
+                                           const std::vector<std::string>& keys);
 
 // The user's temporary folder (TMPDIR, else the system's), without a trailing separator.
 std::string UserTempFolder();

@@ -44,6 +44,11 @@ void SetBinaryMode(std::FILE*) {}  // POSIX streams never translate
 
 bool RemoveUserRegistryTree(const std::string&) { return false; }  // no registry here
 
+// Program files carry no version resource here.
+VersionResource ReadProgramVersionResource(const std::string&, const std::vector<std::string>&) {
+  return {};
+}
+
 std::uint64_t FreeSpace(const std::string& folder, std::error_code& ec) {
   struct statvfs st {};
   if (::statvfs(folder.c_str(), &st) != 0) {

@@ -100,6 +100,35 @@ bool RemoveUserRegistryTree(const std::string& key) {
   return last == ERROR_SUCCESS || last == ERROR_FILE_NOT_FOUND;
 }
 
+VersionResource ReadProgramVersionResource(const std::string& table,
+                                           const std::vector<std::string>& keys) {
+  VersionResource result;
+  std::vector<wchar_t> module(MAX_PATH);
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (n == 0) return result;
+    if (n < module.size()) break;
+    module.resize(module.size() * 2);  // a long path: try again with room for it
+  }
+  DWORD unused = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(module.data(), &unused);
+  if (size == 0) return result;
+  std::vector<unsigned char> block(size);
+  if (!::GetFileVersionInfoW(module.data(), 0, size, block.data())) return result;
+  result.size = size;
+  for (const std::string& key : keys) {
+    void* value = nullptr;
+    UINT length = 0;  // in characters, with the terminating zero
+    if (!::VerQueryValueW(block.data(), Wide("\\" + table + key).c_str(), &value, &length) ||
+        value == nullptr)
+      continue;
+    std::wstring text(static_cast<const wchar_t*>(value), length);
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    result.values[key] = PathToUtf8(std::filesystem::path(text));
+  }
+  return result;
+}
+
 std::string ReadOwnerOnlyFile(const std::string& path, std::size_t maxBytes) {
   // Access on Windows is a matter of the file's access list; the user profile's default
   // keeps other users out, so there is no mode to check here.

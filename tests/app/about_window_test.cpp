@@ -83,6 +83,22 @@ TEST(AboutWindow, ProgramBlockAndMissingBlock) {
   }
 }
 
+TEST(AboutWindow, ProgramBlockIsTheProgramFilesOwnOnWindows) {
+  const TVersionBlock& block = TVersionBlock::Program();
+#ifdef _WIN32
+  // This test program carries a version resource of its own (tests/app/CMakeLists.txt), so
+  // values compiled into the window's code would not match.
+  EXPECT_GT(block.Size(), 0u);
+  EXPECT_EQ(block.Query(T + "InternalName"), "app_windows_tests");
+  EXPECT_EQ(block.Query(T + "FileDescription"), "QORVA window tests");
+#else
+  EXPECT_EQ(block.Query(T + "InternalName"), "qorva-encryptor");
+#endif
+  EXPECT_EQ(block.Query(T + "ProductVersion"), QORVA_VERSION);
+  EXPECT_EQ(block.Query(T + "LegalCopyright"), QORVA_COPYRIGHT);
+  EXPECT_EQ(block.Query(T + "Comments"), std::nullopt);
+}
+
 TEST(AboutWindow, LayoutAndLook) {
   App();
   TfmAboutQORVAENC w;

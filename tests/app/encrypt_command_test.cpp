@@ -114,6 +114,27 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvelopeName{"UpperCaseAlways", "acme.dat", true, "acme.HDE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Paths cross from Qt to the core as UTF-8 and become the system's own there (wide paths on
+// Windows, where the ANSI code page could not hold these names).
+TEST_F(MainWindowTest, NonAsciiReportAndOutputFolderReachTheFiles) {
+  const QString report =
+      CopySample("QORVA_SAMPLE.txt", QString::fromUtf8("Grüße-Ωμέγα-報告/Bericht-é.txt"));
+  const QString out = QDir::toNativeSeparators(DataPath(QString::fromUtf8("Ausgabe-Ωμέγα-出力")));
+  ASSERT_TRUE(QDir().mkpath(out));
+  Show();
+  ChooseFolder(out);
+  Open(report);
+  EXPECT_EQ(Window().lblSourceFileValue->text(), report);
+  ASSERT_TRUE(Window().btnEncrypt->isEnabled());
+  Window().btnEncrypt->click();
+  Settle();
+  const QString expected = out + Sep() + QString::fromUtf8("Bericht-é.HDE");
+  EXPECT_EQ(ResultFile, Std(expected));
+  EXPECT_EQ(Texts().back(), Succeeded(expected));
+  EXPECT_GT(QFileInfo(expected).size(), 0);
+  EXPECT_TRUE(WorkingFiles().isEmpty()) << Std(WorkingFiles().join(' '));
+}
+
 TEST_F(MainWindowTest, EncryptSelectedRunsOnlyWhileTheButtonIsEnabled) {
   QString failing = CopySample("QORVA_FAILING.txt", "QORVA_FAILING.txt");
   Show();
