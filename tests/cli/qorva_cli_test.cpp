@@ -49,10 +49,13 @@ std::string Slurp(const fs::path& p) {
 class QorvaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qorva_cli_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::create_directories(dir_);
+    // Unique per run: tests of several checkouts may run on one machine at once.
+    std::error_code ec;
+    dir_ = platform::PathFromUtf8(platform::MakePrivateFolder(
+        ::testing::TempDir(),
+        "qorva_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+        ec));
+    ASSERT_FALSE(ec) << ec.message();
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "platform_test_support.h"
 #include "random_report.h"
 
@@ -44,10 +45,14 @@ std::string Sample(const std::string& name) {
 class ShowMaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qorva_toolkit_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
+    // Unique per run: tests of several checkouts may run on one machine at once.
+    std::error_code ec;
+    dir_ = platform::PathFromUtf8(platform::MakePrivateFolder(
+        ::testing::TempDir(),
+        "qorva_toolkit_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+        ec));
+    ASSERT_FALSE(ec) << ec.message();
     fs::create_directories(dir_ / "work");
   }
   void TearDown() override { fs::remove_all(dir_); }
