@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "DataSet.h"
+#include "PassRule.h"
 #include "ReportLoader.h"
 #include "clock.h"
 #include "dEncryptor.h"
@@ -56,12 +57,11 @@ void Compare(const qorva::TLoadOutcome& a, const qorva::TLoadOutcome& b) {
     Broken("results depend on the block size");
   for (std::size_t i = 0; i < x.TempArray.size(); ++i) {
     const auto &p = x.TempArray[i], &q = y.TempArray[i];
-    if (p.HolderName != q.HolderName || p.SummaryOk != q.SummaryOk ||
-        !Same(p.NumProps, q.NumProps) || !Same(p.NumRecCount, q.NumRecCount) ||
-        !Same(p.SumRecCount, q.SumRecCount) || !Same(p.NumOwners, q.NumOwners) ||
-        !Same(p.SDBoxes, q.SDBoxes) || !Same(p.Score, q.Score) || !Same(p.CashRemit, q.CashRemit) ||
-        !Same(p.SumCashRemit, q.SumCashRemit) || !Same(p.SharesRemit, q.SharesRemit) ||
-        !Same(p.SumSharesRemit, q.SumSharesRemit))
+    if (p.HolderName != q.HolderName || p.SummaryMatches != q.SummaryMatches ||
+        p.NumProps != q.NumProps || p.SumProps != q.SumProps || p.NumRecCount != q.NumRecCount ||
+        p.SumRecCount != q.SumRecCount || p.NumOwners != q.NumOwners || p.SDBoxes != q.SDBoxes ||
+        !Same(p.Score, q.Score) || p.CashRemit != q.CashRemit || p.SumCashRemit != q.SumCashRemit ||
+        !Same(p.SharesRemit, q.SharesRemit) || !Same(p.SumSharesRemit, q.SumSharesRemit))
       Broken("a report depends on the block size");
   }
   for (std::size_t i = 0; i < x.TempReportScore.size(); ++i) {
@@ -82,10 +82,8 @@ void Check(const qorva::TLoadOutcome& o) {
   const auto& r = o.results;
   if (r.TempReportScore.size() != 11 * r.TempArray.size()) Broken("not eleven score rows a report");
   bool all_pass = true;
-  for (const auto& t : r.TempArray) {
-    if (t.SummaryOk != "Match" && t.SummaryOk != "No Match") Broken("bad summary text");
-    all_pass = all_pass && t.SummaryOk == "Match" && t.Score >= 75;
-  }
+  for (const auto& t : r.TempArray)
+    all_pass = all_pass && qorva::ReportPasses(t.SummaryMatches, t.Score);
   if (all_pass != r.AllReportsPass) Broken("pass flag disagrees with the reports");
 }
 
