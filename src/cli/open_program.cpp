@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AtomicOutput.h"
+#include "CipherMethods.h"
 #include "interrupt.h"
 #include "platform.h"
 #include "program.h"
@@ -174,14 +175,21 @@ std::string UseKeys(const std::vector<std::string>& keyFiles, const std::string&
   PassPhraseFn ask = [&passPhrase](const std::string& keyFile) { return passPhrase(keyFile); };
   std::vector<std::vector<std::string>> blocks;
   std::string wrong;
-  for (const std::string& keyFile : keyFiles) {
-    try {
-      blocks.push_back(ReadPrivateKeyFile(keyFile, ask));
-    } catch (const Error& e) {
-      if (e.Kind() != ErrorKind::KeyMismatch) throw;
-      if (!wrong.empty()) Warn(wrong);
-      wrong = e.what();
+  try {
+    for (const std::string& keyFile : keyFiles) {
+      try {
+        blocks.push_back(ReadPrivateKeyFile(keyFile, ask));
+      } catch (const Error& e) {
+        if (e.Kind() != ErrorKind::KeyMismatch) throw;
+        if (!wrong.empty()) Warn(wrong);
+        wrong = e.what();
+      }
     }
+  } catch (...) {
+    // The keys read before the one that failed are not kept: nothing is left of them.
+    for (auto& block : blocks)
+      for (std::string& line : block) Wipe(line.data(), line.size());
+    throw;
   }
   if (blocks.empty()) return wrong;
   if (!wrong.empty()) Warn(wrong);

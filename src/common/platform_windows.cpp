@@ -136,11 +136,18 @@ std::string ReadOwnerOnlyFile(const std::string& path, std::size_t maxBytes) {
   const std::filesystem::path p = PathFromUtf8(path);
   if (!std::filesystem::is_regular_file(p, ec))
     throw Error(ErrorKind::Io, path + " is not a regular file", ec);
-  if (std::filesystem::file_size(p, ec) > maxBytes)
-    throw Error(ErrorKind::Damaged, path + " is too large for a key file");
-  std::ifstream in(p, std::ios::binary);
+  const std::uintmax_t size = std::filesystem::file_size(p, ec);
+  if (size > maxBytes) throw Error(ErrorKind::Damaged, path + " is too large for a key file");
+  // Read unbuffered into a text of its full size: no stream buffer or grown copy is left
+  // holding a key in memory given back.
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(nullptr, 0);
+  in.open(p, std::ios::binary);
   if (!in) throw Error(ErrorKind::Io, "cannot read " + path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string content(static_cast<std::size_t>(size), '\0');
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  content.resize(static_cast<std::size_t>(in.gcount()));
+  return content;
 }
 
 void WriteNewFile(const std::string& path, const std::string& content, unsigned /*mode*/) {

@@ -132,6 +132,7 @@ class RsaOaep : public TCipherTransform {
  public:
   RsaOaep(const Bytes& publicKey, const Bytes& privateKey, bool encrypt)
       : encrypt_(encrypt), public_(publicKey), private_(privateKey) {}
+  ~RsaOaep() override { Wipe(private_.data(), private_.size()); }
 
   void Update(const std::uint8_t* in, std::size_t n, Bytes& out) override {
     (void)out;
@@ -318,7 +319,7 @@ std::unique_ptr<TCipherTransform> TTwofishEncryptionMethod::Start(int action) co
 std::uint64_t TTwofishEncryptionMethod::MaxInput(int) const { return UINT64_MAX; }
 
 TRSAEncryptionMethod::TRSAEncryptionMethod() = default;
-TRSAEncryptionMethod::~TRSAEncryptionMethod() = default;
+TRSAEncryptionMethod::~TRSAEncryptionMethod() { Wipe(private_.data(), private_.size()); }
 
 void TRSAEncryptionMethod::SetPublicKey(const Bytes& der) {
   LoadPublic(der);
@@ -327,6 +328,7 @@ void TRSAEncryptionMethod::SetPublicKey(const Bytes& der) {
 
 void TRSAEncryptionMethod::SetPrivateKey(const Bytes& der) {
   LoadPrivate(der);
+  Wipe(private_.data(), private_.size());
   private_ = der;
 }
 

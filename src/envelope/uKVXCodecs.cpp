@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "CipherMethods.h"
 #include "uKVXDecrypt.h"
 #include "w_dialog.h"
 
@@ -56,8 +57,14 @@ bool IsDataLine(const std::string& line) {
   return true;
 }
 
+// Decodes private keys too: its buffers are reserved in full, so that growing them leaves no
+// part of a key behind, and the bits are wiped when done.
 std::string Decode(const std::vector<std::string>& lines) {
+  size_t characters = 0;
+  for (const std::string& line : lines)
+    if (IsDataLine(line)) characters += line.size();
   std::string bits;
+  bits.reserve(characters * 6);
   size_t pads = 0;
   for (const std::string& line : lines) {
     if (!IsDataLine(line)) continue;
@@ -73,10 +80,12 @@ std::string Decode(const std::vector<std::string>& lines) {
   }
   bits.resize(bits.size() - std::min(bits.size(), 2 * pads));
   std::string out;
+  out.reserve(bits.size() / 8 + 1);
   // A trailing chunk of a single bit is dropped; a longer short chunk is converted as it is.
   for (size_t start = 0; start + 1 < bits.size(); start += 8) {
     out += static_cast<char>(Bin2Int(std::string_view(bits).substr(start, 8)));
   }
+  Wipe(bits.data(), bits.size());
   return out;
 }
 

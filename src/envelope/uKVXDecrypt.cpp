@@ -65,6 +65,23 @@ std::string ReportExpansionProblem(std::uint64_t envelopeBytes, std::uint64_t re
          " bytes can hold.";
 }
 
+// A private key block as the key module hands it out, and what is decoded from it: all wiped
+// when it goes, however the step that uses it ends.
+struct TWipedPrivateKey {
+  std::vector<std::string> block;
+  std::string decoded;
+  std::vector<std::uint8_t> der;
+
+  TWipedPrivateKey() = default;
+  TWipedPrivateKey(const TWipedPrivateKey&) = delete;
+  TWipedPrivateKey& operator=(const TWipedPrivateKey&) = delete;
+  ~TWipedPrivateKey() {
+    for (std::string& line : block) Wipe(line.data(), line.size());
+    Wipe(decoded.data(), decoded.size());
+    Wipe(der.data(), der.size());
+  }
+};
+
 enum class TDirection { Encrypt, Decrypt, Other };
 
 TDirection DirectionOf(const std::string& directive) {
@@ -580,9 +597,11 @@ void TKVXDecryption::DecryptSteps(TCall& c) {
     if (privateKeys_.empty())
       throw Error(ErrorKind::Internal, "No private key is available to open envelopes.");
     for (std::size_t k = 0; k < privateKeys_.size() && IsBlank(c.passPhrase); ++k) {
-      std::vector<std::uint8_t> key;
-      StrToBinary(AsciiArmor("", false, privateKeys_[k]()), key);
-      c.rsa->SetPrivateKey(key);
+      TWipedPrivateKey key;
+      key.block = privateKeys_[k]();
+      key.decoded = AsciiArmor("", false, key.block);
+      StrToBinary(key.decoded, key.der);
+      c.rsa->SetPrivateKey(key.der);
       cipher.EncryptionMethod = c.rsa.get();
       std::uint64_t bytesRead = 0;
       try {

@@ -10,11 +10,13 @@
 #include <botan/rsa.h>
 #include <botan/system_rng.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "CipherMethods.h"
 #include "errors.h"
@@ -41,6 +43,22 @@ struct WipedText {
   ~WipedText() { Botan::secure_scrub_memory(text.data(), text.size()); }
 };
 
+// The lines of a key file or block, likewise.
+void WipeLines(std::vector<std::string>& lines, std::size_t from = 0) noexcept {
+  for (std::size_t i = from; i < lines.size(); ++i)
+    Botan::secure_scrub_memory(lines[i].data(), lines[i].size());
+}
+struct WipedLines {
+  std::vector<std::string> lines;
+  ~WipedLines() { WipeLines(lines); }
+};
+
+// A key's DER bytes, likewise.
+struct WipedDer {
+  std::vector<std::uint8_t> bytes;
+  ~WipedDer() { Botan::secure_scrub_memory(bytes.data(), bytes.size()); }
+};
+
 // How long deriving a protected key's encryption key from its pass phrase should take.
 constexpr std::chrono::milliseconds kKeyDerivationTime{400};
 const char* const kKeyEncryption = "PBES2(AES-256/CBC,SHA-256)";
@@ -52,20 +70,30 @@ std::string Marker(const char* word, KeyBlockType type) {
   return std::string("-----") + word + " QORVA " + kKinds[static_cast<int>(type)] + "-----";
 }
 
+// The lines of a key file's text without their line breaks, from the first line that is not
+// empty to the last that is not blank. Each line is made once at its full size, and the list
+// is reserved in full, so that no part of a key is left behind in memory given back.
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string line;
-  for (char ch : text) {
-    if (ch == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (ch != '\r') {
-      line += ch;
-    }
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t last = 0;  // lines up to here are kept: the rest are blank
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t length = end - at;
+    lines.emplace_back();
+    std::string& line = lines.back();
+    line.reserve(length);
+    for (std::size_t i = at; i < at + length; ++i)
+      if (text[i] != '\r') line += text[i];
+    if (line.empty() && lines.size() == 1)
+      lines.pop_back();
+    else if (line.find_first_not_of(" \t") != std::string::npos)
+      last = lines.size();
+    at = end + 1;
   }
-  if (!line.empty()) lines.push_back(line);
-  while (!lines.empty() && lines.back().find_first_not_of(" \t") == std::string::npos)
-    lines.pop_back();
+  WipeLines(lines, last);
+  lines.resize(last);
   return lines;
 }
 
@@ -109,7 +137,8 @@ std::vector<std::uint8_t> Decode(const std::string& base64, const std::string& n
   }
 }
 
-std::vector<std::string> ParseArmoured(std::vector<std::string> lines, const std::string& name) {
+std::vector<std::string> ParseArmoured(const std::vector<std::string>& lines,
+                                       const std::string& name) {
   const std::string begin = Marker("BEGIN", KeyBlockType::Private);
   const std::string end = Marker("END", KeyBlockType::Private);
   const bool layout = lines.size() >= 7 && lines[0] == begin && lines.back() == end &&
@@ -120,33 +149,33 @@ std::vector<std::string> ParseArmoured(std::vector<std::string> lines, const std
                 name +
                     " is not in the armoured private key layout (begin line, "
                     "version line, empty line, Base64 lines, empty line, end line)");
-  std::string data;
+  // Reserved in full, so that growing it leaves no part of the key behind.
+  WipedText data;
+  std::size_t length = 0;
+  for (const auto& line : lines) length += line.size();
+  data.text.reserve(length);
   for (std::size_t i = 3; i + 2 < lines.size(); ++i) {
     if (!IsBase64Line(lines[i]))
       throw Error(ErrorKind::Damaged,
                   name + ": line " + std::to_string(i + 1) + " is no Base64 data line");
-    data += lines[i];
+    data.text += lines[i];
   }
-  auto der = Decode(data, name);
-  CheckPrivateKey(der, name);
-  std::fill(der.begin(), der.end(), 0);
-  std::fill(data.begin(), data.end(), '\0');
+  WipedDer der{Decode(data.text, name)};
+  CheckPrivateKey(der.bytes, name);
   return lines;
 }
 
 std::vector<std::string> ParsePem(const std::string& text, const std::string& name) {
-  std::vector<std::uint8_t> der;
+  WipedDer der;
   try {
     Botan::DataSource_Memory src(text);
     const auto bytes = Botan::PEM_Code::decode_check_label(src, "PRIVATE KEY");
-    der.assign(bytes.begin(), bytes.end());
+    der.bytes.assign(bytes.begin(), bytes.end());
   } catch (const std::exception& e) {
     throw Error(ErrorKind::Damaged, name + " is no readable PEM private key: " + e.what());
   }
-  CheckPrivateKey(der, name);
-  auto block = ArmourKeyBlock(der, KeyBlockType::Private, KeyVersionTag());
-  std::fill(der.begin(), der.end(), 0);
-  return block;
+  CheckPrivateKey(der.bytes, name);
+  return ArmourKeyBlock(der.bytes, KeyBlockType::Private, KeyVersionTag());
 }
 
 // An encrypted PKCS#8 PEM key: its structure is checked first, so that a failure to decrypt
@@ -180,28 +209,18 @@ std::vector<std::string> ParseEncryptedPem(const std::string& text, const std::s
     throw Error(ErrorKind::KeyMismatch, "wrong pass phrase for " + name);
   }
   const Botan::secure_vector<std::uint8_t> plain = Botan::PKCS8::BER_encode(*key);
-  std::vector<std::uint8_t> der(plain.begin(), plain.end());
-  try {
-    CheckPrivateKey(der, name);
-  } catch (...) {
-    Botan::secure_scrub_memory(der.data(), der.size());
-    throw;
-  }
-  auto block = ArmourKeyBlock(der, KeyBlockType::Private, KeyVersionTag());
-  Botan::secure_scrub_memory(der.data(), der.size());
-  return block;
+  const WipedDer der{std::vector<std::uint8_t>(plain.begin(), plain.end())};
+  CheckPrivateKey(der.bytes, name);
+  return ArmourKeyBlock(der.bytes, KeyBlockType::Private, KeyVersionTag());
 }
 
 }  // namespace
 
 std::vector<std::string> ParsePrivateKey(const std::string& text, const std::string& name,
                                          const PassPhraseFn& passPhrase) {
-  std::vector<std::string> lines = SplitLines(text);
-  std::size_t first = 0;
-  while (first < lines.size() && lines[first].empty()) ++first;
-  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
-  const std::string head = lines.empty() ? std::string() : lines[0];
-  if (head == Marker("BEGIN", KeyBlockType::Private)) return ParseArmoured(std::move(lines), name);
+  const WipedLines lines{SplitLines(text)};
+  const std::string head = lines.lines.empty() ? std::string() : lines.lines[0];
+  if (head == Marker("BEGIN", KeyBlockType::Private)) return ParseArmoured(lines.lines, name);
   if (head == "-----BEGIN PRIVATE KEY-----") return ParsePem(text, name);
   if (head == "-----BEGIN ENCRYPTED PRIVATE KEY-----")
     return ParseEncryptedPem(text, name, passPhrase);
@@ -227,10 +246,12 @@ std::vector<std::string> ReadPrivateKeyFile(const std::string& path,
 std::vector<std::string> ArmourKeyBlock(const std::vector<std::uint8_t>& der, KeyBlockType type,
                                         const std::string& versionTag) {
   std::vector<std::string> block{Marker("BEGIN", type), "Version: " + versionTag, ""};
-  std::string data = Botan::base64_encode(der.data(), der.size());
-  for (std::size_t at = 0; at < data.size(); at += kDataLine)
-    block.push_back(data.substr(at, kDataLine));
-  std::fill(data.begin(), data.end(), '\0');
+  const WipedText data{Botan::base64_encode(der.data(), der.size())};
+  // Reserved in full: a short last line lives in the list itself, and growing the list would
+  // leave a copy of it behind.
+  block.reserve(block.size() + data.text.size() / kDataLine + 3);
+  for (std::size_t at = 0; at < data.text.size(); at += kDataLine)
+    block.push_back(data.text.substr(at, kDataLine));
   block.push_back("");
   block.push_back(Marker("END", type));
   return block;
@@ -244,15 +265,21 @@ std::string KeyVersionTag() {
 }
 
 std::string KeyFileText(const std::vector<std::string>& block) {
+  // Reserved in full: the text may be a private key, and growing it would leave copies.
+  std::size_t length = 0;
+  for (const auto& line : block) length += line.size() + 1;
   std::string text;
-  for (const auto& line : block) text += line + "\n";
+  text.reserve(length);
+  for (const auto& line : block) {
+    text += line;
+    text += '\n';
+  }
   return text;
 }
 
 void UsePrivateKeys(std::vector<std::vector<std::string>> blocks) {
   std::lock_guard<std::mutex> lock(gMutex);
-  for (auto& block : gKeys)
-    for (auto& line : block) Botan::secure_scrub_memory(line.data(), line.size());
+  for (auto& block : gKeys) WipeLines(block);
   gKeys = std::move(blocks);
 }
 
@@ -293,14 +320,16 @@ void WriteNewKeyPair(const std::string& dir, const SecretBytes& passPhrase) {
     throw Error(ErrorKind::Io, dir + " is not a folder");
   }
 
-  const auto pair = TRSAEncryptionMethod::GenerateKeyPair(2048);  // exponent 65537
+  auto pair = TRSAEncryptionMethod::GenerateKeyPair(2048);  // exponent 65537
+  const WipedDer privateDer{std::move(pair.privateKey)};
   const std::string tag = KeyVersionTag();
   {
     WipedText privateText;
     if (passPhrase.empty()) {
-      privateText.text = KeyFileText(ArmourKeyBlock(pair.privateKey, KeyBlockType::Private, tag));
+      WipedLines block{ArmourKeyBlock(privateDer.bytes, KeyBlockType::Private, tag)};
+      privateText.text = KeyFileText(block.lines);
     } else {
-      Botan::DataSource_Memory src(pair.privateKey.data(), pair.privateKey.size());
+      Botan::DataSource_Memory src(privateDer.bytes.data(), privateDer.bytes.size());
       const auto key = Botan::PKCS8::load_key(src);
       const WipedText pass{std::string(passPhrase.begin(), passPhrase.end())};
       Botan::System_RNG rng;

@@ -23,7 +23,8 @@ extern const char kPrivateKeyReaderMark[];
 
 // Armoured blocks of PKCS#8 PrivateKeyInfo DER of the keys given to UsePrivateKeys or
 // UsePrivateKeyFiles: the newer key (the first) and the older one (the second); an empty
-// list when there is no such key. A new list for each call.
+// list when there is no such key. A new list for each call, which the caller wipes when
+// done with it.
 std::vector<std::string> Get_New_Private_Key();
 std::vector<std::string> Get_Private_Key();
 

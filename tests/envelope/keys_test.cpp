@@ -94,12 +94,15 @@ TEST(KeyFileTest, ReadsArmouredAndPemKeys) {
   std::string crlf = "\r\n";
   for (const auto& line : keys.privateBlock) crlf += line + "\r\n";
   WriteKeyFile(dir / "crlf.key", crlf + "\r\n", fs::perms::owner_read | fs::perms::owner_write);
+  // Nor do blank lines of spaces at the end, without a last line break.
+  WriteKeyFile(dir / "spaces.key", "\n\n" + KeyFileText(keys.privateBlock) + " \t\n  ",
+               fs::perms::owner_read);
   // PEM PKCS#8, as openssl writes it.
   Botan::DataSource_Memory src(keys.privateDer.data(), keys.privateDer.size());
   const auto key = Botan::PKCS8::load_key(src);
   WriteKeyFile(dir / "key.pem", Botan::PKCS8::PEM_encode(*key), fs::perms::owner_read);
 
-  for (const char* name : {"armoured.key", "crlf.key", "key.pem"}) {
+  for (const char* name : {"armoured.key", "crlf.key", "spaces.key", "key.pem"}) {
     const auto block = ReadPrivateKeyFile(dir / name);
     EXPECT_EQ(CheckBlock(block, "PRIVATE KEY BLOCK"), keys.privateDer) << name;
   }
