@@ -29,12 +29,11 @@ set(qt_dlls)
 foreach(module Core Gui Widgets PrintSupport Concurrent)
   list(APPEND qt_dlls $<TARGET_FILE:Qt6::${module}>)
 endforeach()
-# Plugin folder, then plugin target: the platform integration, the native style and the
-# printer back end.
+# Plugin folder, then plugin target: the platform integration and the native style (Qt 6
+# prints on Windows from PrintSupport itself, with no plugin).
 set(qt_plugins
   platforms Qt6::QWindowsIntegrationPlugin
-  styles Qt6::QWindowsVistaStylePlugin
-  printsupport Qt6::QWindowsPrinterSupportPlugin)
+  styles Qt6::QWindowsVistaStylePlugin)
 
 set(copy_plugins)
 set(wxs_plugin_dirs)
