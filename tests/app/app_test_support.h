@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -34,7 +35,10 @@ class MainWindowTest : public ::testing::Test {
   void Settle();
   // Copies a sample report into the data folder under `name`; returns its path.
   QString CopySample(const char* sample, const QString& name);
-  QString DataPath(const QString& name) const { return data_.filePath(name); }
+  // As the window shows paths: with the platform's separators.
+  QString DataPath(const QString& name) const {
+    return QDir::toNativeSeparators(data_.filePath(name));
+  }
   QString Home() const;  // the program folder, with its trailing separator
   std::unique_ptr<TIniFile> Ini() const;
 

@@ -13,6 +13,11 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 . "$(dirname "$0")/desktop_run.sh"
 [ -n "${DISPLAY:-}" ] || { echo "no X display (scripts/test-windows starts one)"; exit 1; }
 
+# The test display has no window manager: Wine draws the window's frame and caption itself,
+# as Windows does, so that the picture shows them.
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+  fail "cannot have Wine draw the window frame"
+
 mkdir -p "$work/Berichte-Ωμέγα"
 cp "$sample" "$work/Berichte-Ωμέγα/QORVA_SAMPLE.txt"
 ini=$folder/Zizuvozuv.INI

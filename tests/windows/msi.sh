@@ -3,7 +3,8 @@
 # program, its DLLs and plugins into Program Files with a Start-menu shortcut, and the
 # installed program shows the sample report's five reports; a newer MSI (the same one
 # remade with a higher version) replaces it rather than installing beside it; a silent
-# uninstall leaves no program file behind.
+# uninstall leaves no program file behind. The settings file the program writes beside
+# itself is the user's, not an installed file: it outlives an upgrade and the uninstall.
 # Usage: msi.sh WINE MSI WXS PROGRAM_FOLDER SAMPLE_REPORT
 set -uo pipefail
 wine=$1 msi=$2 wxs=$3 folder=$4 sample=$5
@@ -37,6 +38,8 @@ find "$WINEPREFIX/drive_c" -name 'QORVA File Encryption Utility.lnk' | grep -q '
 
 cp "$sample" "$work/QORVA_SAMPLE.txt"
 run_desktop "$installed/qorva-encryptor.exe" "$work/QORVA_SAMPLE.txt"
+settings="$installed/Zizuvozuv.INI"
+grep -q '^InitialDir=' "$settings" 2>/dev/null || fail "the program did not remember the report's folder"
 
 # A newer version replaces the installed one.
 newer=$work/newer.msi
@@ -45,9 +48,10 @@ sed 's/ Version="\([0-9]*\)\.\([0-9]*\)\.\([0-9]*\)/ Version="\1.\2.9\3/' "$wxs"
 msiexec /i "$("$wine" winepath -w "$newer" | tr -d '\r')" /qn || fail "the silent install of the newer MSI failed"
 [ "$(products)" -eq 1 ] || fail "after the upgrade: $(products) installed products, not one"
 [ -f "$installed/qorva-encryptor.exe" ] || fail "the upgrade left no program"
+grep -q '^InitialDir=' "$settings" 2>/dev/null || fail "the upgrade lost the program's settings"
 
 msiexec /x "$("$wine" winepath -w "$newer" | tr -d '\r')" /qn || fail "the silent uninstall failed"
-left=$(find "$installed" -type f 2>/dev/null)
+left=$(find "$installed" -type f ! -path "$settings" 2>/dev/null)
 [ -z "$left" ] || fail "the uninstall left: $left"
 [ "$(products)" -eq 0 ] || fail "the product is still registered after the uninstall"
 find "$WINEPREFIX/drive_c" -name 'QORVA File Encryption Utility.lnk' | grep -q . &&
