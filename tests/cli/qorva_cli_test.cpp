@@ -21,6 +21,7 @@
 #include "analysis/ReportFixture.h"
 #include "platform.h"
 #include "platform_test_support.h"
+#include "qorva_program_test.h"
 #include "random_report.h"
 #include "text_encoding.h"
 #include "version.h"
@@ -34,47 +35,12 @@ using testing::HighBytesReport;
 using testing::MakeHighBytesReport;
 using ::testing::Not;
 
-struct RunResult {
-  int exit_code;
-  std::string out, err;
-};
+using testing::Fixture;
+using testing::RunResult;
+using testing::Sample;
+using testing::Slurp;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-class QorvaTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Unique per run: tests of several checkouts may run on one machine at once.
-    std::error_code ec;
-    dir_ = platform::PathFromUtf8(platform::MakePrivateFolder(
-        ::testing::TempDir(),
-        "qorva_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-        ec));
-    ASSERT_FALSE(ec) << ec.message();
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  // `as` prefixes the program, e.g. to run it as another user.
-  RunResult Qorva(const std::string& args, const std::string& as = "") {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const int code = testing::RunProgram(QORVA_BIN, args, out.string(), err.string(), as);
-    return {code, Slurp(out), Slurp(err)};
-  }
-
-  static std::string Sample(const std::string& name) {
-    return std::string(QORVA_SOURCE_DIR) + "/resources/sample/" + name;
-  }
-  static std::string Fixture(const std::string& name) {
-    return std::string(QORVA_FIXTURES) + "/fixtures/" + name;
-  }
-
-  fs::path dir_;
-};
+class QorvaTest : public testing::QorvaProgramTest {};
 
 using Json = nlohmann::json;
 

@@ -16,6 +16,7 @@
 
 #include "platform.h"
 #include "platform_test_support.h"
+#include "qorva_program_test.h"
 #include "random_report.h"
 
 namespace qorva {
@@ -26,45 +27,18 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using Json = nlohmann::json;
 
-struct RunResult {
-  int exit_code;
-  std::string out, err;
-};
+using testing::RunResult;
+using testing::Sample;
+using testing::Slurp;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Sample(const std::string& name) {
-  return std::string(QORVA_SOURCE_DIR) + "/resources/sample/" + name;
-}
-
-class ShowMaskTest : public ::testing::Test {
+class ShowMaskTest : public testing::QorvaProgramTest {
  protected:
   void SetUp() override {
-    // Unique per run: tests of several checkouts may run on one machine at once.
-    std::error_code ec;
-    dir_ = platform::PathFromUtf8(platform::MakePrivateFolder(
-        ::testing::TempDir(),
-        "qorva_toolkit_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-        ec));
-    ASSERT_FALSE(ec) << ec.message();
+    QorvaProgramTest::SetUp();
+    if (HasFatalFailure()) return;
     fs::create_directories(dir_ / "work");
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  RunResult Qorva(const std::string& args) {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const int code = testing::RunProgram(QORVA_BIN, args, out.string(), err.string());
-    return {code, Slurp(out), Slurp(err)};
-  }
   std::string Work(const std::string& name) { return (dir_ / "work" / name).string(); }
-
-  fs::path dir_;
 };
 
 std::string Q(const std::string& s) { return testing::ShellQuote(s); }
