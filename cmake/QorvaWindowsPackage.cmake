@@ -1,7 +1,7 @@
 # What a holder installs on Windows, made by a cross build with the desktop program:
 #  - target qorva-windows-bundle: ${CMAKE_BINARY_DIR}/windows-bundle, the installed folder as
-#    it will be (the programs stripped, the Qt DLLs and the plugins Qt loads, the MinGW
-#    runtime DLLs that Qt's DLLs use); the program runs from there as installed.
+#    it will be (the programs, the Qt DLLs and the plugins Qt loads, the MinGW runtime DLLs
+#    that Qt's DLLs use, all stripped); the program runs from there as installed.
 #  - target qorva-msi: ${CMAKE_BINARY_DIR}/qorva-<version>-x64.msi, made from that folder
 #    with wixl (msitools): per-machine into Program Files, a Start-menu shortcut, and a
 #    major upgrade, so a newer MSI replaces an older one.
@@ -38,11 +38,13 @@ set(qt_plugins
 set(copy_plugins)
 set(wxs_plugin_dirs)
 set(plugin_refs)
+set(strip_plugin_files)
 while(qt_plugins)
   list(POP_FRONT qt_plugins folder plugin)
   list(APPEND copy_plugins
     COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}/${folder}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${plugin}> ${bundle}/${folder}/)
+  list(APPEND strip_plugin_files ${bundle}/${folder}/$<TARGET_FILE_NAME:${plugin}>)
   string(APPEND wxs_plugin_dirs
     "          <Directory Id=\"dir_${folder}\" Name=\"${folder}\">\n"
     "            <Component Id=\"c_${folder}\" Guid=\"*\" Win64=\"yes\">\n"
@@ -52,9 +54,21 @@ while(qt_plugins)
   string(APPEND plugin_refs "      <ComponentRef Id=\"c_${folder}\"/>\n")
 endwhile()
 
+# Every program and DLL of the folder stripped of its symbols and debug information, as Debian's
+# MinGW runtime DLLs and Qt's come with them (libstdc++ alone is 24 MB, 2 MB stripped); what a
+# DLL gives its users is its export table, which stays.
 set(strip)
 if(CMAKE_STRIP)
-  set(strip COMMAND ${CMAKE_STRIP} --strip-debug ${bundle}/qorva-encryptor.exe ${bundle}/qorva.exe)
+  set(strip_files ${bundle}/qorva-encryptor.exe ${bundle}/qorva.exe)
+  foreach(module Core Gui Widgets PrintSupport Concurrent)
+    list(APPEND strip_files ${bundle}/$<TARGET_FILE_NAME:Qt6::${module}>)
+  endforeach()
+  foreach(dll IN LISTS QORVA_MINGW_RUNTIME)
+    cmake_path(GET dll FILENAME name)
+    list(APPEND strip_files ${bundle}/${name})
+  endforeach()
+  list(APPEND strip_files ${strip_plugin_files})
+  set(strip COMMAND ${CMAKE_STRIP} --strip-all ${strip_files})
 endif()
 add_custom_target(qorva-windows-bundle ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bundle}
