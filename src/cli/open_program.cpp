@@ -187,8 +187,7 @@ std::string UseKeys(const std::vector<std::string>& keyFiles, const std::string&
     }
   } catch (...) {
     // The keys read before the one that failed are not kept: nothing is left of them.
-    for (auto& block : blocks)
-      for (std::string& line : block) Wipe(line.data(), line.size());
+    for (auto& block : blocks) WipeLines(block);
     throw;
   }
   if (blocks.empty()) return wrong;

@@ -212,6 +212,10 @@ void SecureFree(void* p, std::size_t count, std::size_t size) noexcept {
 
 void Wipe(void* p, std::size_t n) noexcept { Botan::secure_scrub_memory(p, n); }
 
+void WipeLines(std::vector<std::string>& lines, std::size_t from) noexcept {
+  for (std::size_t i = from; i < lines.size(); ++i) Wipe(lines[i].data(), lines[i].size());
+}
+
 void TSystemRandom::Fill(std::uint8_t* out, std::size_t n) {
   try {
     Botan::system_rng().randomize(out, n);

@@ -23,6 +23,8 @@ void* SecureAllocate(std::size_t count, std::size_t size);
 void SecureFree(void* p, std::size_t count, std::size_t size) noexcept;
 // Overwrites n bytes at p with zeros in a way the compiler keeps.
 void Wipe(void* p, std::size_t n) noexcept;
+// Wipes the lines of a key file or key block from line `from` on (they keep their sizes).
+void WipeLines(std::vector<std::string>& lines, std::size_t from = 0) noexcept;
 
 template <class T>
 struct SecureAllocator {

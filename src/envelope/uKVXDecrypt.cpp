@@ -76,7 +76,7 @@ struct TWipedPrivateKey {
   TWipedPrivateKey(const TWipedPrivateKey&) = delete;
   TWipedPrivateKey& operator=(const TWipedPrivateKey&) = delete;
   ~TWipedPrivateKey() {
-    for (std::string& line : block) Wipe(line.data(), line.size());
+    WipeLines(block);
     Wipe(decoded.data(), decoded.size());
     Wipe(der.data(), der.size());
   }

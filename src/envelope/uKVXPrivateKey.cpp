@@ -4,7 +4,6 @@
 #include <botan/base64.h>
 #include <botan/ber_dec.h>
 #include <botan/data_src.h>
-#include <botan/mem_ops.h>
 #include <botan/pem.h>
 #include <botan/pkcs8.h>
 #include <botan/rsa.h>
@@ -40,14 +39,10 @@ const char* const kKinds[] = {"PUBLIC KEY BLOCK", "PRIVATE KEY BLOCK"};
 // A key's text, wiped on every way out of the scope that holds it.
 struct WipedText {
   std::string text;
-  ~WipedText() { Botan::secure_scrub_memory(text.data(), text.size()); }
+  ~WipedText() { Wipe(text.data(), text.size()); }
 };
 
 // The lines of a key file or block, likewise.
-void WipeLines(std::vector<std::string>& lines, std::size_t from = 0) noexcept {
-  for (std::size_t i = from; i < lines.size(); ++i)
-    Botan::secure_scrub_memory(lines[i].data(), lines[i].size());
-}
 struct WipedLines {
   std::vector<std::string> lines;
   ~WipedLines() { WipeLines(lines); }
@@ -56,7 +51,7 @@ struct WipedLines {
 // A key's DER bytes, likewise.
 struct WipedDer {
   std::vector<std::uint8_t> bytes;
-  ~WipedDer() { Botan::secure_scrub_memory(bytes.data(), bytes.size()); }
+  ~WipedDer() { Wipe(bytes.data(), bytes.size()); }
 };
 
 // How long deriving a protected key's encryption key from its pass phrase should take.
